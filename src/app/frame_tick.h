@@ -1,0 +1,18 @@
+// The form's event handlers: start sequence, frame tick, key latch, answer
+// clock, mouse and the item information box.
+#pragma once
+
+#include <string>
+
+void FormShow();
+void Timer1Timer();
+void Timer2Timer();
+void FormKeyDown(int key);
+void Image4MouseMove(int x, int y);
+void Image4Click();
+// The text the item information box shows for a click at (x, y), or "" when
+// no box is shown. Shift-JIS.
+std::string ItemInfoText(int x, int y);
+// The directory part of a program path, with its trailing separator; empty
+// when the path has no separator.
+std::string ProgramDirectory(const std::string& programPath);

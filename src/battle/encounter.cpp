@@ -1,0 +1,5 @@
+#include "battle/encounter.h"
+
+void SceneEncounter() {}
+void DrawEnemyWindow() {}
+void ResetQuiz() {}

@@ -1,0 +1,3 @@
+#include "battle/enemy_turn.h"
+
+void SceneEnemyTurn() {}

@@ -1,0 +1,4 @@
+// The enemy's blow, the screen shake, defeat and revival.
+#pragma once
+
+void SceneEnemyTurn();

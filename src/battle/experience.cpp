@@ -1,0 +1,3 @@
+#include "battle/experience.h"
+
+int32_t NextLevelExp() { return 0; }

@@ -1,0 +1,6 @@
+// The experience a level needs.
+#pragma once
+
+#include <cstdint>
+
+int32_t NextLevelExp();

@@ -1,0 +1,5 @@
+#include "battle/quiz.h"
+
+void SceneQuiz() {}
+bool QuestionIntro() { return true; }
+bool QuestionTurn() { return true; }

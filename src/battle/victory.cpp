@@ -1,0 +1,4 @@
+#include "battle/victory.h"
+
+void SceneVictory() {}
+int32_t ApplyLevelUps() { return 0; }

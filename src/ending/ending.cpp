@@ -1,0 +1,4 @@
+#include "ending/ending.h"
+
+void RunEnding() {}
+void RunResults() {}

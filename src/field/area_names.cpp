@@ -1,0 +1,3 @@
+#include "field/area_names.h"
+
+void UpdatePlace() {}

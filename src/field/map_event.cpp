@@ -1,0 +1,3 @@
+#include "field/map_event.h"
+
+void SceneEvent() {}

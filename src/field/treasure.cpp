@@ -1,0 +1,3 @@
+#include "field/treasure.h"
+
+void SceneTreasure() {}

@@ -1,0 +1,4 @@
+// Opening a treasure chest.
+#pragma once
+
+void SceneTreasure();

@@ -1,0 +1,4 @@
+#include "menu/field_menu.h"
+
+void SceneMenu() {}
+void DrawMenuHelp(int32_t) {}

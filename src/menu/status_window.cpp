@@ -1,0 +1,3 @@
+#include "menu/status_window.h"
+
+void DrawStatusWindow() {}

@@ -1,0 +1,4 @@
+// The screen frame, the hero's status and the item panel.
+#pragma once
+
+void DrawStatusWindow();

@@ -1,0 +1,5 @@
+#include "menu/title.h"
+
+void SceneTitle() {}
+void DrawStartMenu() {}
+void DrawModeChoice() {}

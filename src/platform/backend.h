@@ -1,0 +1,70 @@
+// What a backend provides: the message loop with its timers, the clock,
+// modal boxes, the input method and the audio output. Two exist: SDL2 (a real
+// window and sound) and headless (no window, no device, a virtual clock).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/form.h"
+
+struct PlatformOptions {
+    bool headless = false;
+    int scale = 2;
+    bool fullscreen = false;
+    bool hasClock = false;
+    int64_t clockSeconds = 0;   // --clock
+    std::string inputFile;      // --input
+    std::string recordFile;     // --record
+    int64_t maxTicks = -1;      // --ticks
+    std::string fontDir;        // where the font files are looked up first
+};
+
+// One recorded or replayed player event.
+struct InputEvent {
+    int64_t tick = 0;
+    enum Kind { Key, Click, Answer } kind = Key;
+    int key = 0;
+    int x = 0, y = 0;
+    bool ok = true;
+};
+
+// Parses the replay format; on a bad line returns false with a message that
+// names the line.
+bool ParseInputFile(const std::string& text, std::vector<InputEvent>* out, std::string* error);
+std::string FormatInputEvent(const InputEvent& e);
+
+class Backend {
+   public:
+    virtual ~Backend() = default;
+    // Runs the form: OnShow once, then timers and input until the form is
+    // closed or the tick limit is reached.
+    virtual void Run(TForm1& form) = 0;
+    virtual int64_t NowMs() = 0;
+    virtual int64_t WallSeconds() = 0;
+    virtual int MessageBox(const std::string& sjisText, const std::string& sjisCaption,
+                           bool okCancel) = 0;
+    virtual void CloseIme() = 0;
+    virtual bool Headless() const = 0;
+    // Ticks of Timer1 run so far.
+    virtual int64_t Ticks() const = 0;
+};
+
+// Creates the backend and the fonts; false with *error when that fails.
+bool InitPlatform(const PlatformOptions& opt, std::string* error);
+void ShutdownPlatform();
+Backend& Platform();
+
+// What the platform did that a test or --dump-state may want to see.
+struct PlatformRecord {
+    std::vector<std::string> messageBoxes;  // UTF-8 texts of every box, in order
+    std::vector<std::string> mediaLog;      // e.g. "play SE/ok.wav", "stop music"
+};
+PlatformRecord& PlatformLog();
+
+// Composes what the window shows at 576 x 384: the screen image (or the title
+// picture) at its place and the hero sprite over it.
+void ComposeScreen(const TForm1& form, Picture* out);
+bool WritePng(const Picture& pic, const std::string& path, std::string* error);

@@ -1,0 +1,4 @@
+#include "present/screen.h"
+
+void PresentMap() {}
+void ClearMessageArea() {}
