@@ -6,4 +6,3 @@ bool TryLoadGameData(std::string* error) {
     return false;
 }
 void LoadGameData() {}
-void DecodeQuizString(char*, int) {}

@@ -3,8 +3,10 @@
 
 #include <string>
 
-// Shift added to every text byte of the question bank (modulo 256).
-constexpr unsigned char kQuizShift = 0x2B;
+#include "data/files/data_files.h"
+
+// kQuizShift (K) and DecodeQuizString live with the file formats in
+// data/files/data_files.h.
 
 // Reads KT.DAT and QZ.DAT completely, hands the five pictures to their
 // image controls and decodes the questions; also starts a new game for hero
@@ -13,4 +15,3 @@ bool TryLoadGameData(std::string* error);
 // As TryLoadGameData; a failure later in play stops the program with the
 // start-up error.
 void LoadGameData();
-void DecodeQuizString(char* s, int fieldSize);

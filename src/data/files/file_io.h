@@ -1,0 +1,29 @@
+// Whole-file reading and crash-safe whole-file replacement. The replacement
+// writes "<path>.tmp", flushes it to disk and renames it over the file, so the
+// file is always either its old or its new contents. The system calls go
+// through FileOps so that a test can make a write fail part-way or stop the
+// "process" between the write and the rename.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct FileOps {
+    // Each returns true on success; write may write fewer bytes than asked
+    // only by failing.
+    bool (*writeAll)(const std::string& path, const uint8_t* data, size_t size) = nullptr;
+    bool (*rename)(const std::string& from, const std::string& to) = nullptr;
+};
+
+// The real system calls (open/write/fsync/close, rename and fsync of the folder).
+const FileOps& SystemFileOps();
+// Replaces the ops used by ReplaceFile; nullptr restores the system ones.
+void SetFileOps(const FileOps* ops);
+
+// False with *err when the file cannot be opened or read.
+bool ReadFileBytes(const std::string& path, std::vector<uint8_t>* out, std::string* err);
+bool FileExists(const std::string& path);
+// Writes data to path + ".tmp" and renames it over path.
+bool ReplaceFile(const std::string& path, const std::vector<uint8_t>& data, std::string* err);
