@@ -1,0 +1,84 @@
+// Program entry: options, the platform, the one form, and its message loop.
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <exception>
+#include <fstream>
+#include <string>
+
+#include "app/dump_state.h"
+#include "app/frame_tick.h"
+#include "app/options.h"
+#include "app/startup.h"
+#include "platform/backend.h"
+#include "platform/form.h"
+
+namespace {
+
+std::string ExecutablePath(const char* argv0) {
+    char buf[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n > 0) return std::string(buf, static_cast<size_t>(n));
+    return argv0 ? argv0 : "";
+}
+
+int Run(const Options& opt, const char* argv0) {
+    std::string error;
+    if (!InitPlatform(opt.platform, &error)) {
+        std::fprintf(stderr, "zentoquest: %s\n", error.c_str());
+        return 2;
+    }
+    CreateForm1();
+    Form1->OnShow = FormShow;
+    Form1->OnKeyDown = FormKeyDown;
+    Form1->OnMouseMove = Image4MouseMove;
+    Form1->OnClick = Image4Click;
+    Form1->Timer1.OnTimer = Timer1Timer;
+    Form1->Timer1.Interval = 15;
+    Form1->Timer2.OnTimer = Timer2Timer;
+    Form1->Timer2.Interval = 500;
+    Form1->Timer2.Enabled = false;
+    SetStartupDirectory(opt.dataDir.empty() ? ProgramDirectory(ExecutablePath(argv0)) : opt.dataDir);
+
+    Platform().Run(*Form1);
+
+    if (!opt.dumpState.empty()) {
+        std::ofstream out(opt.dumpState, std::ios::binary);
+        out << DumpStateJson();
+        if (!out) std::fprintf(stderr, "zentoquest: cannot write %s\n", opt.dumpState.c_str());
+    }
+    if (!opt.screenshot.empty()) {
+        Picture shot;
+        ComposeScreen(*Form1, &shot);
+        if (!WritePng(shot, opt.screenshot, &error)) std::fprintf(stderr, "zentoquest: %s\n", error.c_str());
+    }
+    ShutdownPlatform();
+    return StartupError().empty() ? 0 : 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options opt;
+    std::string error;
+    if (!ParseOptions(argc, argv, &opt, &error)) {
+        std::fprintf(stderr, "zentoquest: %s\n%s", error.c_str(), UsageText());
+        return 2;
+    }
+    if (opt.help) {
+        std::fputs(UsageText(), stdout);
+        return 0;
+    }
+    if (opt.version) {
+        std::printf("ZENTO QUEST %s\n", ZQ_VERSION);
+        return 0;
+    }
+    try {
+        return Run(opt, argv[0]);
+    } catch (const std::exception& e) {
+        // Anything that escapes a handler ends up here, shown and not crashed.
+        std::fprintf(stderr, "zentoquest: %s\n", e.what());
+        return 0;
+    }
+}

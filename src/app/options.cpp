@@ -1,0 +1,99 @@
+#include "app/options.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+bool ParseInt(const char* text, long long lo, long long hi, long long* out) {
+    if (!text || !*text) return false;
+    char* end = nullptr;
+    long long v = std::strtoll(text, &end, 10);
+    if (*end != '\0' || v < lo || v > hi) return false;
+    *out = v;
+    return true;
+}
+
+}  // namespace
+
+const char* UsageText() {
+    return "Usage: zentoquest [options]\n"
+           "  --scale N           window scale factor (default 2)\n"
+           "  --fullscreen        start in fullscreen (Alt+Enter toggles)\n"
+           "  --headless          no window, no audio device, a virtual clock\n"
+           "  --data-dir DIR      the directory of the game's files (default: the program's)\n"
+           "  --clock SECONDS     wall-clock time at start, in Unix seconds\n"
+           "  --input FILE        replay recorded events\n"
+           "  --record FILE       record the player's events\n"
+           "  --ticks N           stop after N frame ticks\n"
+           "  --dump-state FILE   write the game state as JSON at exit\n"
+           "  --screenshot FILE   write a PNG of the window at exit\n"
+           "  --help, --version\n";
+}
+
+bool ParseOptions(int argc, const char* const* argv, Options* out, std::string* error) {
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        auto value = [&](const char** v) {
+            if (i + 1 >= argc) {
+                *error = arg + " needs a value";
+                return false;
+            }
+            *v = argv[++i];
+            return true;
+        };
+        const char* v = nullptr;
+        long long n = 0;
+        if (arg == "--help" || arg == "-h") {
+            out->help = true;
+        } else if (arg == "--version") {
+            out->version = true;
+        } else if (arg == "--headless") {
+            out->platform.headless = true;
+        } else if (arg == "--fullscreen") {
+            out->platform.fullscreen = true;
+        } else if (arg == "--scale") {
+            if (!value(&v)) return false;
+            if (!ParseInt(v, 1, 16, &n)) {
+                *error = "--scale wants a whole number from 1 to 16, not '" + std::string(v) + "'";
+                return false;
+            }
+            out->platform.scale = static_cast<int>(n);
+        } else if (arg == "--data-dir") {
+            if (!value(&v)) return false;
+            out->dataDir = v;
+            if (!out->dataDir.empty() && out->dataDir.back() != '/') out->dataDir += '/';
+        } else if (arg == "--clock") {
+            if (!value(&v)) return false;
+            if (!ParseInt(v, 0, 1LL << 40, &n)) {
+                *error = "--clock wants Unix seconds, not '" + std::string(v) + "'";
+                return false;
+            }
+            out->platform.hasClock = true;
+            out->platform.clockSeconds = n;
+        } else if (arg == "--input") {
+            if (!value(&v)) return false;
+            out->platform.inputFile = v;
+        } else if (arg == "--record") {
+            if (!value(&v)) return false;
+            out->platform.recordFile = v;
+        } else if (arg == "--ticks") {
+            if (!value(&v)) return false;
+            if (!ParseInt(v, 0, 1LL << 40, &n)) {
+                *error = "--ticks wants a whole number, not '" + std::string(v) + "'";
+                return false;
+            }
+            out->platform.maxTicks = n;
+        } else if (arg == "--dump-state") {
+            if (!value(&v)) return false;
+            out->dumpState = v;
+        } else if (arg == "--screenshot") {
+            if (!value(&v)) return false;
+            out->screenshot = v;
+        } else {
+            *error = "unknown option '" + arg + "'";
+            return false;
+        }
+    }
+    return true;
+}
