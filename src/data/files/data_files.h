@@ -73,3 +73,9 @@ void DecodeQuizString(char* s, int fieldSize);
 // the picture has more colours than the palette holds or a bad size.
 bool WriteBmp(int w, int h, const uint32_t* px, int bitsPerPixel, std::vector<uint8_t>* out,
               std::string* err = nullptr);
+
+// Reads an uncompressed BMP file (1, 4, 8, 24 or 32 bits per pixel, rows
+// bottom-up or top-down) into 0x00RRGGBB pixels, row by row from the top.
+// Every size in the file is checked against the buffer; false with *err
+// saying why when the file is not such a BMP.
+bool ReadBmp(const uint8_t* data, size_t size, int* w, int* h, std::vector<uint32_t>* px, std::string* err);

@@ -1,0 +1,95 @@
+#include "data/files/file_io.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+bool SystemWriteAll(const std::string& path, const uint8_t* data, size_t size) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::write(fd, data + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ::close(fd);
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    // The data must be on disk before the rename makes it the file; otherwise
+    // a power cut could leave a renamed but empty file.
+    const bool synced = ::fsync(fd) == 0;
+    return ::close(fd) == 0 && synced;
+}
+
+bool SystemRename(const std::string& from, const std::string& to) {
+    if (::rename(from.c_str(), to.c_str()) != 0) return false;
+    // Make the rename itself durable; a folder that cannot be synced (some
+    // file systems refuse) does not undo a rename that already happened.
+    const size_t slash = to.find_last_of('/');
+    const std::string dir = slash == std::string::npos ? "." : to.substr(0, slash + 1);
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+    return true;
+}
+
+const FileOps kSystemOps{SystemWriteAll, SystemRename};
+const FileOps* currentOps = &kSystemOps;
+
+}  // namespace
+
+const FileOps& SystemFileOps() { return kSystemOps; }
+
+void SetFileOps(const FileOps* ops) { currentOps = ops ? ops : &kSystemOps; }
+
+bool ReadFileBytes(const std::string& path, std::vector<uint8_t>* out, std::string* err) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) {
+        if (err) *err = path + ": " + std::strerror(errno);
+        return false;
+    }
+    std::vector<uint8_t> bytes;
+    uint8_t buf[65536];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.insert(bytes.end(), buf, buf + n);
+    const bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    if (failed) {
+        if (err) *err = path + ": read error";
+        return false;
+    }
+    *out = std::move(bytes);
+    return true;
+}
+
+bool FileExists(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+bool ReplaceFile(const std::string& path, const std::vector<uint8_t>& data, std::string* err) {
+    const std::string tmp = path + ".tmp";
+    if (!currentOps->writeAll(tmp, data.data(), data.size())) {
+        const int e = errno;
+        std::remove(tmp.c_str());
+        if (err) *err = tmp + ": cannot be written (" + std::strerror(e) + ")";
+        return false;
+    }
+    if (!currentOps->rename(tmp, path)) {
+        const int e = errno;
+        std::remove(tmp.c_str());
+        if (err) *err = path + ": cannot be replaced (" + std::strerror(e) + ")";
+        return false;
+    }
+    return true;
+}
