@@ -1,8 +1,100 @@
 #include "data/game_data.h"
 
-// Placeholder until the loader lands.
-bool TryLoadGameData(std::string* error) {
-    *error = "KT.DAT: loader not built yet";
-    return false;
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "app/game_state.h"
+#include "data/files/file_io.h"
+#include "data/files/sjis.h"
+#include "data/new_game.h"
+#include "platform/backend.h"
+#include "platform/form.h"
+
+namespace {
+
+// Picture k of the data file and the control that shows it.
+TImage* PictureControl(int k) {
+    switch (k) {
+        case 0:
+            return &Form1->Image100;
+        case 1:
+            return &Form1->Image101;
+        case 2:
+            return &Form1->Image102;
+        case 3:
+            return &Form1->Image2;
+        default:
+            return &Form1->Image1;
+    }
 }
-void LoadGameData() {}
+
+bool ReadGameFile(const char* name, std::vector<uint8_t>* out, std::string* error) {
+    std::string why;
+    if (!ReadFileBytes(std::string(G.appDir) + name, out, &why)) {
+        *error = std::string(name) + ": cannot be read (" + why + ")";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool TryLoadGameData(std::string* error) {
+    G.zoneNo = 0;
+    G.scriptNo = 0;
+    NewGame(0);
+
+    // Everything is read and checked before any of it replaces what the game
+    // holds, so a broken file leaves the previous data whole.
+    std::vector<uint8_t> kt;
+    if (!ReadGameFile("KT.DAT", &kt, error)) return false;
+    KtParts parts;
+    if (!ParseKtDat(kt, &parts, error)) return false;
+    kt.clear();
+    kt.shrink_to_fit();
+    if (!CheckQuestionCounts(parts.head, error)) return false;
+
+    Picture pictures[kKtPictureCount];
+    for (int k = 0; k < kKtPictureCount; ++k) {
+        std::string why;
+        const std::vector<uint8_t>& bmp = parts.pictures[k];
+        if (!pictures[k].LoadBmp(bmp.data(), bmp.size(), &why)) {
+            *error = "KT.DAT: picture " + std::to_string(k + 1) + " is not a readable BMP (" + why + ")";
+            return false;
+        }
+    }
+
+    std::vector<uint8_t> qz;
+    if (!ReadGameFile("QZ.DAT", &qz, error)) return false;
+    std::vector<QUIZ_ST> bank(kQuizRecords);
+    if (!DecodeQuizBank(qz, bank.data(), error)) return false;
+
+    std::memcpy(&G.gameData, &parts.head, sizeof G.gameData);
+    // Names are drawn with the C string functions; one that fills its field
+    // is cut at the field's end rather than running into the next one.
+    for (auto& name : G.gameData.itemName) name[sizeof name - 1] = 0;
+    for (auto& enemy : G.gameData.enemy) enemy.name[sizeof enemy.name - 1] = 0;
+    for (int k = 0; k < kKtPictureCount; ++k) {
+        TImage* image = PictureControl(k);
+        image->Picture = std::move(pictures[k]);
+        image->Width = image->Picture.width;
+        image->Height = image->Picture.height;
+    }
+    std::memcpy(G.scriptBlock, parts.scripts.data(), sizeof G.scriptBlock);
+    std::memcpy(G.quizBank, bank.data(), sizeof G.quizBank);
+    return true;
+}
+
+void LoadGameData() {
+    std::string error;
+    if (TryLoadGameData(&error)) return;
+    // The files were read once at start, so losing them mid-game leaves no
+    // state to go back to; the game stops with the reason.
+    std::fprintf(stderr, "zentoquest: %s\n", error.c_str());
+    if (!Platform().Headless()) {
+        Platform().MessageBox(Utf8ToSjis("ゲームデータを読み込めません。\n\n") + error, "ZENTO QUEST", false);
+    }
+    std::exit(2);
+}

@@ -6,6 +6,11 @@
 // Clears the slots, creates the file with 2048 zero bytes when it is missing
 // and reads it (a short file as far as it goes).
 void PrepareSaveFile();
+// Each write replaces the whole file at once, so a crash or a full disk leaves
+// either the old or the new contents. When the file cannot be written the
+// game goes on with what it holds in memory and tells the player once.
 void WriteSaveFile();
 void WriteSettings();
 std::string SaveFilePath();
+// Lets the next failed write tell the player again (a fresh run).
+void ResetSaveFailureNotice();
