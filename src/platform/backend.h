@@ -15,11 +15,13 @@ struct PlatformOptions {
     int scale = 2;
     bool fullscreen = false;
     bool hasClock = false;
-    int64_t clockSeconds = 0;   // --clock
-    std::string inputFile;      // --input
-    std::string recordFile;     // --record
-    int64_t maxTicks = -1;      // --ticks
-    std::string fontDir;        // where the font files are looked up first
+    int64_t clockSeconds = 0;  // --clock
+    std::string inputFile;     // --input
+    std::string recordFile;    // --record
+    int64_t maxTicks = -1;     // --ticks
+    std::string fontDir;       // where the font files are looked up first
+    std::string dataDir;       // media log paths are shown relative to it;
+                               // empty = the program's directory
 };
 
 // One recorded or replayed player event.
@@ -32,24 +34,32 @@ struct InputEvent {
 };
 
 // Parses the replay format; on a bad line returns false with a message that
-// names the line.
+// names the line. Lines: `TICK key NAME`, `TICK click X Y`,
+// `TICK answer ok|cancel`, `#` comments. NAME is ENTER, SPACE, ESC, LEFT, UP,
+// RIGHT, DOWN, a single digit 0-9 (the digit key), A-Z, NUM0-NUM9, or a
+// virtual-key code of two or more digits ("13", "08").
 bool ParseInputFile(const std::string& text, std::vector<InputEvent>* out, std::string* error);
 std::string FormatInputEvent(const InputEvent& e);
 
 class Backend {
-   public:
+ public:
     virtual ~Backend() = default;
     // Runs the form: OnShow once, then timers and input until the form is
     // closed or the tick limit is reached.
     virtual void Run(TForm1& form) = 0;
     virtual int64_t NowMs() = 0;
     virtual int64_t WallSeconds() = 0;
-    virtual int MessageBox(const std::string& sjisText, const std::string& sjisCaption,
-                           bool okCancel) = 0;
+    virtual int MessageBox(const std::string& sjisText, const std::string& sjisCaption, bool okCancel) = 0;
     virtual void CloseIme() = 0;
     virtual bool Headless() const = 0;
     // Ticks of Timer1 run so far.
     virtual int64_t Ticks() const = 0;
+    // Replaces the replayed events (tick numbers count from the next Run).
+    virtual void SetInput(std::vector<InputEvent> events) = 0;
+    // Run stops after n Timer1 ticks; -1 = no limit.
+    virtual void SetMaxTicks(int64_t n) = 0;
+    // Back to tick 0 and, headless, virtual time 0; forgets queued events.
+    virtual void Reset() = 0;
 };
 
 // Creates the backend and the fonts; false with *error when that fails.

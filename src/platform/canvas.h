@@ -24,7 +24,7 @@ enum class TBrushStyle { Solid, Clear };
 
 // A picture held in memory as 0x00RRGGBB pixels, row by row.
 class Picture {
-   public:
+ public:
     int width = 0, height = 0;
     std::vector<uint32_t> pixels;
 
@@ -44,7 +44,7 @@ struct TLabel {
 };
 
 class TCanvas {
-   public:
+ public:
     explicit TCanvas(Picture& picture) : picture_(picture) {}
     TCanvas(const TCanvas&) = delete;
     TCanvas& operator=(const TCanvas&) = delete;
@@ -69,6 +69,6 @@ class TCanvas {
     Picture& picture() { return picture_; }
     const Picture& picture() const { return picture_; }
 
-   private:
+ private:
     Picture& picture_;
 };

@@ -17,7 +17,7 @@ struct FontSpec {
 };
 
 class Font {
-   public:
+ public:
     explicit Font(const FontSpec& spec);
     ~Font();
     bool ok() const;
@@ -28,7 +28,7 @@ class Font {
     // Draws the glyphs (no background) in colour rgb (0x00RRGGBB).
     void Draw(Picture& pic, int x, int y, const char* sjis, uint32_t rgb);
 
-   private:
+ private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

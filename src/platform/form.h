@@ -4,12 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/canvas.h"
 
 class TImage {
-   public:
+ public:
     TImage() : Canvas(Picture) {}
     TImage(const TImage&) = delete;
     TImage& operator=(const TImage&) = delete;
@@ -24,9 +25,27 @@ class TImage {
     void SetSize(int w, int h);
 };
 
+// A timer's Enabled flag. It reads and assigns like a bool, and remembers
+// when it was last switched on: a timer counts its interval from that moment,
+// which is what makes the frame tick wait one interval after the end of the
+// previous tick (the tick switches its timer off and on again).
+class TimerSwitch {
+ public:
+    TimerSwitch& operator=(bool on);
+    TimerSwitch& operator=(const TimerSwitch& other) { return *this = static_cast<bool>(other); }
+    operator bool() const { return on_; }
+    // Platform clock (ms) at the last switch from off to on.
+    int64_t since() const { return since_; }
+    void Restamp(int64_t ms) { since_ = ms; }
+
+ private:
+    bool on_ = false;
+    int64_t since_ = 0;
+};
+
 struct TTimer {
-    bool Enabled = false;
-    int Interval = 0;  // ms
+    TimerSwitch Enabled;
+    int Interval = 0;  // ms; 0 or less never fires
     void (*OnTimer)() = nullptr;
 };
 
@@ -35,8 +54,13 @@ enum class TMPMode { NotReady, Stopped, Playing, Open };
 // One media player: a wave player for effects or an MP3 player for music.
 // Every operation returns false on failure and never throws.
 class TMediaPlayer {
-   public:
-    std::string FileName;
+ public:
+    TMediaPlayer();
+    ~TMediaPlayer();
+    TMediaPlayer(const TMediaPlayer&) = delete;
+    TMediaPlayer& operator=(const TMediaPlayer&) = delete;
+
+    std::string FileName;  // as the game writes it: appDir + "SE\\ok.wav"
     bool Open();
     bool Play();  // from the start when the player stands at the end
     bool Stop();
@@ -44,6 +68,11 @@ class TMediaPlayer {
     TMPMode Mode() const;
 
     int channel = 0;  // 0 = effects (MPlay1), 1 = music (MPlay2)
+
+    struct Impl;
+
+ private:
+    std::unique_ptr<Impl> impl_;
 };
 
 constexpr int IDOK = 1;
@@ -53,16 +82,16 @@ struct TForm1 {
     std::string Caption = "ZENTO QUEST";
     int ClientWidth = 576, ClientHeight = 384;
 
-    TImage Image4;    // the screen
-    TImage Image3;    // hero sprite over the screen, 32 x 32, transparent
-    TImage Image62;   // title picture shown in place of the screen
+    TImage Image4;                        // the screen
+    TImage Image3;                        // hero sprite over the screen, 32 x 32, transparent
+    TImage Image62;                       // title picture shown in place of the screen
     TImage Image100, Image101, Image102;  // whole-map pictures
-    TImage Image2;    // icon sheet
-    TImage Image1;    // enemy sheet
+    TImage Image2;                        // icon sheet
+    TImage Image1;                        // enemy sheet
     TImage Image50, Image51, Image52;     // hero sprites
-    TImage Image99;   // six 16 x 16 patch tiles
-    TImage Image5;    // old map
-    TImage Image66;   // ending picture
+    TImage Image99;                       // six 16 x 16 patch tiles
+    TImage Image5;                        // old map
+    TImage Image66;                       // ending picture
 
     TLabel Label1, Label2, Label3, Label4, Label5, Label50;
     TTimer Timer1, Timer2;
@@ -80,6 +109,10 @@ struct TForm1 {
 };
 
 extern TForm1* Form1;
+
+// Replaces Form1 with a fresh form whose controls have the sizes, places and
+// fonts the game expects (fonts need InitPlatform first).
+void CreateForm1();
 
 // Modal boxes. The text is Shift-JIS.
 void ShowMessage(const char* sjis);

@@ -1,0 +1,411 @@
+#include "platform/backend.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+
+#include "platform/platform_internal.h"
+
+namespace zq_platform {
+namespace {
+
+Backend* gBackend = nullptr;
+
+struct KeyName {
+    const char* name;
+    int code;
+};
+constexpr KeyName kKeyNames[] = {
+    {"ENTER", 13}, {"ESC", 27}, {"SPACE", 32}, {"LEFT", 37}, {"UP", 38}, {"RIGHT", 39}, {"DOWN", 40},
+};
+
+std::string Upper(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+bool ParseInt(const std::string& s, int64_t* out) {
+    if (s.empty() || s.size() > 12) return false;
+    int64_t v = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9') return false;
+        v = v * 10 + (c - '0');
+    }
+    *out = v;
+    return true;
+}
+
+// Key names of the replay format. A single digit is the digit key, so a
+// code below 10 is written with a leading zero.
+bool ParseKeyName(const std::string& raw, int* code) {
+    std::string s = Upper(raw);
+    for (const KeyName& k : kKeyNames) {
+        if (s == k.name) {
+            *code = k.code;
+            return true;
+        }
+    }
+    if (s.size() == 1 && s[0] >= '0' && s[0] <= '9') {
+        *code = s[0];
+        return true;
+    }
+    if (s.size() == 1 && s[0] >= 'A' && s[0] <= 'Z') {
+        *code = s[0];
+        return true;
+    }
+    if (s.size() == 4 && s.compare(0, 3, "NUM") == 0 && s[3] >= '0' && s[3] <= '9') {
+        *code = 96 + (s[3] - '0');
+        return true;
+    }
+    int64_t v = 0;
+    if (ParseInt(s, &v) && v >= 1 && v <= 255) {
+        *code = static_cast<int>(v);
+        return true;
+    }
+    return false;
+}
+
+std::string KeyNameOf(int code) {
+    for (const KeyName& k : kKeyNames) {
+        if (code == k.code) return k.name;
+    }
+    if ((code >= '0' && code <= '9') || (code >= 'A' && code <= 'Z'))
+        return std::string(1, static_cast<char>(code));
+    if (code >= 96 && code <= 105) return "NUM" + std::to_string(code - 96);
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%02d", code);
+    return buf;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Replay and recording
+
+BackendBase::BackendBase(const PlatformOptions& opt, std::vector<InputEvent> replay)
+    : opt_(opt), replay_(std::move(replay)) {
+    startWall_ = opt.hasClock ? opt.clockSeconds : static_cast<int64_t>(std::time(nullptr));
+    if (!opt.recordFile.empty()) record_ = std::fopen(opt.recordFile.c_str(), "w");
+}
+
+BackendBase::~BackendBase() {
+    if (record_) std::fclose(record_);
+}
+
+int64_t BackendBase::WallSeconds() {
+    if (!opt_.hasClock) return static_cast<int64_t>(std::time(nullptr));
+    return startWall_ + NowMs() / 1000;
+}
+
+void BackendBase::SetInput(std::vector<InputEvent> events) {
+    std::stable_sort(events.begin(), events.end(),
+                     [](const InputEvent& a, const InputEvent& b) { return a.tick < b.tick; });
+    replay_ = std::move(events);
+    replayPos_ = 0;
+    answers_.clear();
+}
+
+void BackendBase::Reset() {
+    ticks_ = 0;
+    runningTick_ = -1;
+    replay_.clear();
+    replayPos_ = 0;
+    answers_.clear();
+    ResetClock();
+}
+
+int64_t BackendBase::DueAt(const TTimer& t) {
+    if (!t.Enabled || t.Interval <= 0 || t.OnTimer == nullptr) return kNever;
+    return t.Enabled.since() + t.Interval;
+}
+
+void BackendBase::Record(const InputEvent& e) {
+    if (!record_) return;
+    std::fprintf(record_, "%s\n", FormatInputEvent(e).c_str());
+    std::fflush(record_);
+}
+
+void BackendBase::DeliverKey(TForm1& form, int key, bool record) {
+    if (record) {
+        InputEvent e;
+        e.tick = EventTick();
+        e.kind = InputEvent::Key;
+        e.key = key;
+        Record(e);
+    }
+    if (form.OnKeyDown) form.OnKeyDown(key);
+}
+
+void BackendBase::DeliverClick(TForm1& form, int x, int y, bool record) {
+    if (record) {
+        InputEvent e;
+        e.tick = EventTick();
+        e.kind = InputEvent::Click;
+        e.x = x;
+        e.y = y;
+        Record(e);
+    }
+    if (form.OnMouseMove) form.OnMouseMove(x, y);
+    if (form.OnClick) form.OnClick();
+}
+
+void BackendBase::RecordAnswer(bool ok) {
+    InputEvent e;
+    e.tick = EventTick();
+    e.kind = InputEvent::Answer;
+    e.ok = ok;
+    Record(e);
+}
+
+bool BackendBase::TakeAnswer(bool* ok) {
+    if (answers_.empty()) return false;
+    *ok = answers_.front();
+    answers_.pop_front();
+    return true;
+}
+
+void BackendBase::DeliverReplay(TForm1& form, int64_t t) {
+    while (replayPos_ < replay_.size() && replay_[replayPos_].tick <= t && !form.closed) {
+        const InputEvent e = replay_[replayPos_++];
+        // Replayed events are recorded too, so a replay with --record
+        // reproduces its own input file.
+        switch (e.kind) {
+            case InputEvent::Key:
+                DeliverKey(form, e.key, true);
+                break;
+            case InputEvent::Click:
+                DeliverClick(form, e.x, e.y, true);
+                break;
+            case InputEvent::Answer:
+                answers_.push_back(e.ok);
+                break;
+        }
+    }
+}
+
+void BackendBase::RunTimer1(TForm1& form) {
+    DeliverReplay(form, ticks_);
+    if (form.closed || !form.Timer1.Enabled || !form.Timer1.OnTimer) return;
+    const int64_t stamp = form.Timer1.Enabled.since();
+    runningTick_ = ticks_;
+    ++ticks_;
+    form.Timer1.OnTimer();
+    runningTick_ = -1;
+    // A handler that left its timer running without switching it off and on
+    // still waits a whole interval for the next tick.
+    if (form.Timer1.Enabled && form.Timer1.Enabled.since() == stamp) form.Timer1.Enabled.Restamp(NowMs());
+}
+
+void BackendBase::RunTimer2(TForm1& form) {
+    const int64_t due = DueAt(form.Timer2);
+    const int64_t stamp = form.Timer2.Enabled.since();
+    form.Timer2.OnTimer();
+    // The answer clock keeps its beat from when it was switched on, however
+    // late this event came.
+    if (form.Timer2.Enabled && form.Timer2.Enabled.since() == stamp) form.Timer2.Enabled.Restamp(due);
+}
+
+}  // namespace zq_platform
+
+using namespace zq_platform;
+
+// ---------------------------------------------------------------------------
+// Replay format
+
+bool ParseInputFile(const std::string& text, std::vector<InputEvent>* out, std::string* error) {
+    std::vector<InputEvent> events;
+    std::istringstream in(text);
+    std::string line;
+    int lineNo = 0;
+    auto fail = [&](const std::string& why) {
+        if (error) *error = "line " + std::to_string(lineNo) + ": " + why + ": " + line;
+        return false;
+    };
+    while (std::getline(in, line)) {
+        ++lineNo;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        size_t hash = line.find('#');
+        std::istringstream words(hash == std::string::npos ? line : line.substr(0, hash));
+        std::vector<std::string> w;
+        for (std::string s; words >> s;) w.push_back(s);
+        if (w.empty()) continue;
+        InputEvent e;
+        if (!ParseInt(w[0], &e.tick)) return fail("bad tick number");
+        if (w.size() < 2) return fail("missing event");
+        std::string kind = Upper(w[1]);
+        if (kind == "KEY") {
+            if (w.size() != 3) return fail("expected TICK key NAME");
+            e.kind = InputEvent::Key;
+            if (!ParseKeyName(w[2], &e.key)) return fail("unknown key '" + w[2] + "'");
+        } else if (kind == "CLICK") {
+            if (w.size() != 4) return fail("expected TICK click X Y");
+            int64_t x = 0, y = 0;
+            if (!ParseInt(w[2], &x) || !ParseInt(w[3], &y) || x > 575 || y > 383)
+                return fail("click outside the screen (0..575, 0..383)");
+            e.kind = InputEvent::Click;
+            e.x = static_cast<int>(x);
+            e.y = static_cast<int>(y);
+        } else if (kind == "ANSWER") {
+            if (w.size() != 3) return fail("expected TICK answer ok|cancel");
+            std::string a = Upper(w[2]);
+            if (a != "OK" && a != "CANCEL") return fail("answer must be ok or cancel");
+            e.kind = InputEvent::Answer;
+            e.ok = a == "OK";
+        } else {
+            return fail("unknown event '" + w[1] + "'");
+        }
+        events.push_back(e);
+    }
+    std::stable_sort(events.begin(), events.end(),
+                     [](const InputEvent& a, const InputEvent& b) { return a.tick < b.tick; });
+    *out = std::move(events);
+    return true;
+}
+
+std::string FormatInputEvent(const InputEvent& e) {
+    std::string s = std::to_string(e.tick);
+    switch (e.kind) {
+        case InputEvent::Key:
+            return s + " key " + KeyNameOf(e.key);
+        case InputEvent::Click:
+            return s + " click " + std::to_string(e.x) + " " + std::to_string(e.y);
+        case InputEvent::Answer:
+            return s + " answer " + (e.ok ? "ok" : "cancel");
+    }
+    return s;
+}
+
+// ---------------------------------------------------------------------------
+// Start and stop
+
+bool InitPlatform(const PlatformOptions& opt, std::string* error) {
+    ShutdownPlatform();
+    std::vector<InputEvent> replay;
+    if (!opt.inputFile.empty()) {
+        std::ifstream f(opt.inputFile, std::ios::binary);
+        if (!f) {
+            if (error) *error = "cannot read the input file " + opt.inputFile;
+            return false;
+        }
+        std::stringstream ss;
+        ss << f.rdbuf();
+        std::string why;
+        if (!ParseInputFile(ss.str(), &replay, &why)) {
+            if (error) *error = opt.inputFile + ": " + why;
+            return false;
+        }
+    }
+    SetDataDir(opt.dataDir);
+    if (!CreateLabelFonts(opt.fontDir, error)) return false;
+    gBackend = opt.headless ? MakeHeadlessBackend(opt, std::move(replay), error)
+                            : MakeSdlBackend(opt, std::move(replay), error);
+    return gBackend != nullptr;
+}
+
+void ShutdownPlatform() {
+    delete gBackend;
+    gBackend = nullptr;
+    CloseAudio();
+}
+
+Backend& Platform() { return *gBackend; }
+
+namespace zq_platform {
+bool PlatformReady() { return gBackend != nullptr; }
+int64_t ClockMs() { return gBackend ? gBackend->NowMs() : 0; }
+}  // namespace zq_platform
+
+PlatformRecord& PlatformLog() {
+    static PlatformRecord record;
+    return record;
+}
+
+// ---------------------------------------------------------------------------
+// The picture the window shows
+
+namespace {
+
+void Blit(Picture* out, const TImage& img, bool keyed) {
+    const Picture& p = img.Picture;
+    int w = std::min(p.width, img.Width);
+    int h = std::min(p.height, img.Height);
+    if (w <= 0 || h <= 0) return;
+    // The transparent colour is the picture's bottom-left pixel, as the
+    // sprites are drawn on a plain background that touches that corner.
+    const uint32_t key = p.Get(0, p.height - 1);
+    for (int y = 0; y < h; ++y) {
+        int oy = img.Top + y;
+        if (oy < 0 || oy >= out->height) continue;
+        for (int x = 0; x < w; ++x) {
+            int ox = img.Left + x;
+            if (ox < 0 || ox >= out->width) continue;
+            uint32_t c = p.Get(x, y);
+            if (keyed && c == key) continue;
+            out->Set(ox, oy, c);
+        }
+    }
+}
+
+}  // namespace
+
+void ComposeScreen(const TForm1& form, Picture* out) {
+    out->Resize(form.ClientWidth, form.ClientHeight, 0);
+    if (form.Image4.Visible) Blit(out, form.Image4, false);
+    if (form.Image62.Visible) Blit(out, form.Image62, false);
+    if (form.Image3.Visible) Blit(out, form.Image3, form.Image3.Transparent);
+}
+
+bool WritePng(const Picture& pic, const std::string& path, std::string* error) {
+    auto fail = [&](const std::string& why) {
+        if (error) *error = why;
+        return false;
+    };
+    if (pic.width <= 0 || pic.height <= 0) return fail("empty picture");
+    std::string tmp = path + ".tmp";
+    FILE* f = std::fopen(tmp.c_str(), "wb");
+    if (!f) return fail("cannot write " + path);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!png || !info) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(f);
+        std::remove(tmp.c_str());
+        return fail("libpng could not start");
+    }
+    std::vector<uint8_t> row(static_cast<size_t>(pic.width) * 3);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(f);
+        std::remove(tmp.c_str());
+        return fail("libpng failed writing " + path);
+    }
+    png_init_io(png, f);
+    png_set_IHDR(png, info, pic.width, pic.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < pic.height; ++y) {
+        for (int x = 0; x < pic.width; ++x) {
+            uint32_t c = pic.Get(x, y);
+            row[x * 3] = static_cast<uint8_t>(c >> 16);
+            row[x * 3 + 1] = static_cast<uint8_t>(c >> 8);
+            row[x * 3 + 2] = static_cast<uint8_t>(c);
+        }
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    if (std::fclose(f) != 0) {
+        std::remove(tmp.c_str());
+        return fail("cannot write " + path);
+    }
+    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
+        std::remove(tmp.c_str());
+        return fail("cannot write " + path);
+    }
+    return true;
+}

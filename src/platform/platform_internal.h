@@ -1,0 +1,90 @@
+// What the backends share inside the platform layer: replay and recording of
+// player events, timer firing, and the hooks the media players and fonts use.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/backend.h"
+
+namespace zq_platform {
+
+// Common to both backends: the timers, replay and recording.
+class BackendBase : public Backend {
+ public:
+    BackendBase(const PlatformOptions& opt, std::vector<InputEvent> replay);
+    ~BackendBase() override;
+
+    int64_t WallSeconds() override;
+    int64_t Ticks() const override { return ticks_; }
+    void SetInput(std::vector<InputEvent> events) override;
+    void SetMaxTicks(int64_t n) override { opt_.maxTicks = n; }
+    void Reset() override;
+
+ protected:
+    virtual void ResetClock() = 0;
+    bool TickLimitReached() const { return opt_.maxTicks >= 0 && ticks_ >= opt_.maxTicks; }
+    // When each timer is next due on the platform clock, or kNever.
+    static constexpr int64_t kNever = INT64_MAX;
+    static int64_t DueAt(const TTimer& t);
+    // Delivers the replayed events of the coming tick, then runs it.
+    void RunTimer1(TForm1& form);
+    void RunTimer2(TForm1& form);
+    // Delivers replayed events whose tick has come (all with tick <= t).
+    void DeliverReplay(TForm1& form, int64_t t);
+    // The tick a player event belongs to: the running tick inside a handler,
+    // otherwise the next one.
+    int64_t EventTick() const { return runningTick_ >= 0 ? runningTick_ : ticks_; }
+    void DeliverKey(TForm1& form, int key, bool record);
+    void DeliverClick(TForm1& form, int x, int y, bool record);
+    void RecordAnswer(bool ok);
+    // Takes a queued answer if there is one.
+    bool TakeAnswer(bool* ok);
+
+    PlatformOptions opt_;
+    int64_t ticks_ = 0;
+    int64_t runningTick_ = -1;
+    int64_t startWall_ = 0;
+
+ private:
+    void Record(const InputEvent& e);
+    std::vector<InputEvent> replay_;
+    size_t replayPos_ = 0;
+    std::deque<bool> answers_;
+    FILE* record_ = nullptr;
+};
+
+Backend* MakeHeadlessBackend(const PlatformOptions& opt, std::vector<InputEvent> replay, std::string* error);
+Backend* MakeSdlBackend(const PlatformOptions& opt, std::vector<InputEvent> replay, std::string* error);
+
+// The platform clock in ms, 0 before InitPlatform.
+int64_t ClockMs();
+bool PlatformReady();
+
+// Audio: the SDL backend opens a real device; the headless one opens the
+// dummy driver only to learn the lengths of the files.
+bool AudioOpen();
+void CloseAudio();
+// A path as the media log shows it: '\\' as '/', relative to the data
+// directory when it lies under it.
+std::string MediaLogName(const std::string& path);
+std::string MediaPath(const std::string& gamePath);
+void SetDataDir(const std::string& dir);
+
+// Fonts of the labels.
+bool CreateLabelFonts(const std::string& fontDir, std::string* error);
+
+// Draws a modal box's frame, text and buttons over a composed screen.
+struct BoxLayout {
+    int left, top, right, bottom;
+    int okLeft, okRight, cancelLeft, cancelRight, buttonTop, buttonBottom;
+};
+BoxLayout LayoutBox(const std::vector<std::string>& sjisLines, bool okCancel);
+void DrawBox(Picture& screen, const std::vector<std::string>& sjisLines, bool okCancel, int choice);
+std::vector<std::string> SplitLines(const std::string& sjis);
+
+}  // namespace zq_platform

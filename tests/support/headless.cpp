@@ -1,0 +1,39 @@
+#include "support/headless.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "app/game_state.h"
+
+namespace zqtest {
+
+void StartHeadless() {
+    static bool started = false;
+    if (!started) {
+        PlatformOptions opt;
+        opt.headless = true;
+        opt.hasClock = true;
+        opt.clockSeconds = 1700000000;  // a fixed start so that seeded draws repeat
+        std::string error;
+        if (!InitPlatform(opt, &error)) {
+            ADD_FAILURE() << "headless platform: " << error;
+            std::abort();
+        }
+        started = true;
+    }
+    Platform().Reset();
+    Platform().SetMaxTicks(-1);
+    CreateForm1();
+    ResetGameState();
+    PlatformLog() = PlatformRecord{};
+}
+
+bool Screenshot(const std::string& path) {
+    Picture pic;
+    ComposeScreen(*Form1, &pic);
+    std::string error;
+    return WritePng(pic, path, &error);
+}
+
+}  // namespace zqtest
