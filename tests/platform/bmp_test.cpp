@@ -70,9 +70,19 @@ TEST_P(BmpDepth, DecodesToRgb) {
     ASSERT_TRUE(p.LoadBmp(file.data(), file.size(), &error)) << error;
     ASSERT_EQ(p.width, w);
     ASSERT_EQ(p.height, h);
+    // Five-bit channels widen to the full range (0x1F -> 0xFF).
+    auto widen = [&](uint32_t c) {
+        if (bpp != 16) return c;
+        uint32_t out = 0;
+        for (int shift : {0, 8, 16}) {
+            const uint32_t v = (c >> (shift + 3)) & 31;
+            out |= (v * 255 / 31) << shift;
+        }
+        return out;
+    };
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            EXPECT_EQ(p.Get(x, y), rgb[y * w + x]) << bpp << " bpp at " << x << "," << y;
+            EXPECT_EQ(p.Get(x, y), widen(rgb[y * w + x])) << bpp << " bpp at " << x << "," << y;
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, BmpDepth, ::testing::Values(1, 4, 8, 16, 24, 32));
