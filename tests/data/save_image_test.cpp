@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 
 #include "data/files/file_io.h"
@@ -96,7 +97,8 @@ class ReplaceFileTest : public ::testing::Test {
 // The write that fails after a set number of bytes, as a full disk would.
 size_t failAfter = 0;
 bool WriteThenFail(const std::string& path, const uint8_t* data, size_t size) {
-    SystemFileOps().writeAll(path, data, std::min(size, failAfter));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(std::min(size, failAfter)));
     return false;
 }
 

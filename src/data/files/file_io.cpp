@@ -43,6 +43,8 @@ bool SystemRename(const std::string& from, const std::string& to) {
     return true;
 }
 
+std::string Reason(int e) { return e ? std::string(" (") + std::strerror(e) + ")" : std::string(); }
+
 const FileOps kSystemOps{SystemWriteAll, SystemRename};
 const FileOps* currentOps = &kSystemOps;
 
@@ -79,16 +81,18 @@ bool FileExists(const std::string& path) {
 
 bool ReplaceFile(const std::string& path, const std::vector<uint8_t>& data, std::string* err) {
     const std::string tmp = path + ".tmp";
+    errno = 0;
     if (!currentOps->writeAll(tmp, data.data(), data.size())) {
         const int e = errno;
         std::remove(tmp.c_str());
-        if (err) *err = tmp + ": cannot be written (" + std::strerror(e) + ")";
+        if (err) *err = tmp + ": cannot be written" + Reason(e);
         return false;
     }
+    errno = 0;
     if (!currentOps->rename(tmp, path)) {
         const int e = errno;
         std::remove(tmp.c_str());
-        if (err) *err = path + ": cannot be replaced (" + std::strerror(e) + ")";
+        if (err) *err = path + ": cannot be replaced" + Reason(e);
         return false;
     }
     return true;
