@@ -1,12 +1,396 @@
 // The windowed backend: an SDL2 window with sharp whole-factor scaling, real
 // audio, and the message loop that fires the timers on wall-clock time.
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "data/files/sjis.h"
+#include "platform/font.h"
 #include "platform/platform_internal.h"
 
 namespace zq_platform {
+namespace {
 
-Backend* MakeSdlBackend(const PlatformOptions&, std::vector<InputEvent>, std::string* error) {
-    if (error) *error = "the windowed backend is not built yet; run with --headless";
-    return nullptr;
+constexpr int kScreenW = 576, kScreenH = 384;
+
+// Windows virtual-key codes for the keys the game can see; 0 for the rest.
+int VirtualKey(const SDL_Keysym& k) {
+    // The keypad by position, so that it gives its digits with Num Lock off too.
+    if (k.scancode == SDL_SCANCODE_KP_ENTER) return 13;
+    if (k.scancode >= SDL_SCANCODE_KP_1 && k.scancode <= SDL_SCANCODE_KP_9)
+        return 97 + (k.scancode - SDL_SCANCODE_KP_1);
+    if (k.scancode == SDL_SCANCODE_KP_0) return 96;
+    const SDL_Keycode s = k.sym;
+    if (s >= SDLK_0 && s <= SDLK_9) return '0' + (s - SDLK_0);
+    // Letters arrive as their capitals whatever the shift state.
+    if (s >= SDLK_a && s <= SDLK_z) return 'A' + (s - SDLK_a);
+    if (s >= SDLK_F1 && s <= SDLK_F12) return 112 + (s - SDLK_F1);
+    switch (s) {
+        case SDLK_RETURN:
+            return 13;
+        case SDLK_ESCAPE:
+            return 27;
+        case SDLK_SPACE:
+            return 32;
+        case SDLK_LEFT:
+            return 37;
+        case SDLK_UP:
+            return 38;
+        case SDLK_RIGHT:
+            return 39;
+        case SDLK_DOWN:
+            return 40;
+        case SDLK_BACKSPACE:
+            return 8;
+        case SDLK_TAB:
+            return 9;
+        default:
+            return 0;
+    }
+}
+
+class SdlBackend : public BackendBase {
+ public:
+    SdlBackend(const PlatformOptions& opt, std::vector<InputEvent> replay) : BackendBase(opt, {}) {
+        SetInput(std::move(replay));
+    }
+
+    ~SdlBackend() override {
+        if (texture_) SDL_DestroyTexture(texture_);
+        if (renderer_) SDL_DestroyRenderer(renderer_);
+        if (window_) SDL_DestroyWindow(window_);
+        CloseAudio();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER);
+    }
+
+    bool Init(std::string* error) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+            if (error) *error = std::string("cannot start SDL video: ") + SDL_GetError();
+            return false;
+        }
+        const int scale = std::max(opt_.scale, 1);
+        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // sharp pixels
+        window_ =
+            SDL_CreateWindow("ZENTO QUEST", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenW * scale,
+                             kScreenH * scale, opt_.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        if (!window_) {
+            if (error) *error = std::string("cannot open the window: ") + SDL_GetError();
+            return false;
+        }
+        // No vsync: presenting must never make a tick wait for the display.
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+        if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        if (!renderer_) {
+            if (error) *error = std::string("cannot create a renderer: ") + SDL_GetError();
+            return false;
+        }
+        // Whole-factor scaling, letterboxed and centred; SDL also maps the
+        // mouse back to screen pixels through this.
+        SDL_RenderSetLogicalSize(renderer_, kScreenW, kScreenH);
+        SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
+        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, kScreenW,
+                                     kScreenH);
+        if (!texture_) {
+            if (error) *error = std::string("cannot create the screen texture: ") + SDL_GetError();
+            return false;
+        }
+        SDL_DisplayMode mode;
+        if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(window_), &mode) == 0 &&
+            mode.refresh_rate > 0)
+            frameMs_ = std::max(1000 / mode.refresh_rate, 4);
+        SDL_StopTextInput();
+        if (!AudioOpen())
+            std::fprintf(stderr, "zentoquest: no audio device, playing silently: %s\n", SDL_GetError());
+        start_ = SDL_GetTicks64();
+        return true;
+    }
+
+    void Run(TForm1& form) override {
+        form_ = &form;
+        if (form.OnShow) form.OnShow();
+        // The first tick comes one interval after the start sequence, however
+        // long the loading took.
+        if (form.Timer1.Enabled) form.Timer1.Enabled.Restamp(NowMs());
+        while (!form.closed && !TickLimitReached()) Pump();
+        Present(true);
+    }
+
+    int64_t NowMs() override { return static_cast<int64_t>(SDL_GetTicks64() - start_); }
+
+    int MessageBox(const std::string& sjisText, const std::string&, bool okCancel) override {
+        bool ok = true;
+        if (TakeAnswer(&ok)) {
+            RecordAnswer(ok);
+            return ok || !okCancel ? IDOK : IDCANCEL;
+        }
+        if (!form_ || form_->closed) return okCancel ? IDCANCEL : IDOK;
+        Box box;
+        box.lines = SplitLines(sjisText);
+        box.okCancel = okCancel;
+        Box* outer = box_;
+        box_ = &box;
+        // The box runs its own loop; the timers keep firing in it, so a box
+        // opened between ticks leaves the game running, and one opened inside
+        // a tick (with Timer1 off) holds it.
+        while (!box.done && !form_->closed) Pump();
+        box_ = outer;
+        forceRedraw_ = true;
+        if (!box.done) return okCancel ? IDCANCEL : IDOK;
+        RecordAnswer(box.choice == 0);
+        return box.choice == 0 || !okCancel ? IDOK : IDCANCEL;
+    }
+
+    void CloseIme() override { SDL_StopTextInput(); }
+    bool Headless() const override { return false; }
+
+ protected:
+    void ResetClock() override { start_ = SDL_GetTicks64(); }
+
+ private:
+    struct Box {
+        std::vector<std::string> lines;
+        bool okCancel = false;
+        int choice = 0;  // 0 = OK, 1 = Cancel
+        bool done = false;
+    };
+
+    // One round of the message loop: input, due timers, the picture, then a
+    // short sleep until the next thing is due.
+    void Pump() {
+        TForm1& form = *form_;
+        SDL_Event e;
+        while (!form.closed && SDL_PollEvent(&e)) Handle(e);
+        if (form.closed) return;
+        const int64_t now = NowMs();
+        if (DueAt(form.Timer1) <= now && !TickLimitReached()) RunTimer1(form);
+        if (!form.closed && DueAt(form.Timer2) <= NowMs()) RunTimer2(form);
+        Present(false);
+        const int64_t next = std::min({DueAt(form.Timer1), DueAt(form.Timer2), lastPresent_ + frameMs_});
+        const int64_t wait = std::clamp<int64_t>(next - NowMs(), 0, frameMs_);
+        if (wait > 0) SDL_WaitEventTimeout(nullptr, static_cast<int>(wait));
+    }
+
+    void Handle(const SDL_Event& e) {
+        TForm1& form = *form_;
+        switch (e.type) {
+            case SDL_QUIT:
+                form.Close();
+                break;
+            case SDL_WINDOWEVENT:
+                forceRedraw_ = true;
+                break;
+            case SDL_KEYUP:
+                if (e.key.keysym.sym == heldBoxKey_) heldBoxKey_ = SDLK_UNKNOWN;
+                break;
+            case SDL_KEYDOWN: {
+                const SDL_Keysym& k = e.key.keysym;
+                if ((k.sym == SDLK_RETURN || k.sym == SDLK_KP_ENTER) && (k.mod & KMOD_ALT)) {
+                    if (!e.key.repeat) ToggleFullscreen();
+                    break;
+                }
+                // The key that closed a box repeats until it is released;
+                // those repeats belong to the box, not to the game.
+                if (e.key.repeat && k.sym == heldBoxKey_) break;
+                heldBoxKey_ = SDLK_UNKNOWN;
+                const int vk = VirtualKey(k);
+                if (vk == 0) break;
+                if (box_) {
+                    BoxKey(vk, k.sym);
+                } else {
+                    DeliverKey(form, vk, true);
+                }
+                break;
+            }
+            case SDL_MOUSEMOTION: {
+                const int x = ClampX(e.motion.x), y = ClampY(e.motion.y);
+                if (box_) {
+                    BoxPoint(x, y, false);
+                } else if (form.OnMouseMove) {
+                    form.OnMouseMove(x, y);
+                }
+                break;
+            }
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.button != SDL_BUTTON_LEFT) break;
+                if (box_) {
+                    BoxPoint(ClampX(e.button.x), ClampY(e.button.y), true);
+                } else {
+                    DeliverClick(form, ClampX(e.button.x), ClampY(e.button.y), true);
+                }
+                break;
+            default:
+                break;
+        }
+    }
+
+    static int ClampX(int x) { return std::clamp(x, 0, kScreenW - 1); }
+    static int ClampY(int y) { return std::clamp(y, 0, kScreenH - 1); }
+
+    void BoxKey(int vk, SDL_Keycode sym) {
+        Box& b = *box_;
+        switch (vk) {
+            case 37:
+            case 38:
+            case 39:
+            case 40:
+            case 9:
+                if (b.okCancel) b.choice = 1 - b.choice;
+                break;
+            case 13:
+            case 32:
+                b.done = true;
+                heldBoxKey_ = sym;
+                break;
+            case 27:
+                b.choice = b.okCancel ? 1 : 0;
+                b.done = true;
+                heldBoxKey_ = sym;
+                break;
+            default:
+                break;
+        }
+    }
+
+    void BoxPoint(int x, int y, bool click) {
+        Box& b = *box_;
+        const BoxLayout l = LayoutBox(b.lines, b.okCancel);
+        if (y < l.buttonTop || y >= l.buttonBottom) return;
+        int hit = -1;
+        if (x >= l.okLeft && x < l.okRight) hit = 0;
+        if (b.okCancel && x >= l.cancelLeft && x < l.cancelRight) hit = 1;
+        if (hit < 0) return;
+        b.choice = hit;
+        if (click) b.done = true;
+    }
+
+    void ToggleFullscreen() {
+        const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+        SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        forceRedraw_ = true;
+    }
+
+    // Shows the form's picture at most once a display frame, and only when
+    // it changed; never waits for the display.
+    void Present(bool now) {
+        const int64_t t = NowMs();
+        if (!now && t - lastPresent_ < frameMs_) return;
+        lastPresent_ = t;
+        ComposeScreen(*form_, &frame_);
+        if (box_) DrawBox(frame_, box_->lines, box_->okCancel, box_->choice);
+        if (!forceRedraw_ && frame_.pixels == shown_.pixels) return;
+        forceRedraw_ = false;
+        shown_ = frame_;
+        SDL_UpdateTexture(texture_, nullptr, frame_.pixels.data(), frame_.width * 4);
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+        SDL_RenderPresent(renderer_);
+    }
+
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    TForm1* form_ = nullptr;
+    Box* box_ = nullptr;
+    SDL_Keycode heldBoxKey_ = SDLK_UNKNOWN;
+    Uint64 start_ = 0;
+    int64_t frameMs_ = 16;
+    int64_t lastPresent_ = -1000;
+    bool forceRedraw_ = true;
+    Picture frame_, shown_;
+};
+
+}  // namespace
+
+Backend* MakeSdlBackend(const PlatformOptions& opt, std::vector<InputEvent> replay, std::string* error) {
+    auto* b = new SdlBackend(opt, std::move(replay));
+    if (!b->Init(error)) {
+        delete b;
+        return nullptr;
+    }
+    return b;
+}
+
+// ---------------------------------------------------------------------------
+// Message boxes
+
+std::vector<std::string> SplitLines(const std::string& sjis) {
+    std::vector<std::string> lines(1);
+    for (size_t i = 0; i < sjis.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(sjis[i]);
+        if (SjisCharLength(c) == 2 && i + 1 < sjis.size()) {
+            lines.back().append(sjis, i, 2);
+            ++i;
+        } else if (c == '\n') {
+            lines.emplace_back();
+        } else if (c != '\r') {
+            lines.back().push_back(static_cast<char>(c));
+        }
+    }
+    // The item box pads its text with empty lines; the box has its own margin.
+    while (lines.size() > 1 && lines.back().empty()) lines.pop_back();
+    while (lines.size() > 1 && lines.front().empty()) lines.erase(lines.begin());
+    return lines;
+}
+
+namespace {
+constexpr int kLineStep = 22, kPad = 14, kButtonW = 104, kButtonH = 24, kButtonGap = 16;
+const char* OkText() { return SJ("ＯＫ"); }
+const char* CancelText() { return SJ("キャンセル"); }
+}  // namespace
+
+BoxLayout LayoutBox(const std::vector<std::string>& lines, bool okCancel) {
+    Font* f = LabelFont(1);
+    int textW = 0;
+    for (const std::string& l : lines) textW = std::max(textW, f ? f->TextWidth(l.c_str()) : 0);
+    const int buttonsW = okCancel ? 2 * kButtonW + kButtonGap : kButtonW;
+    const int w = std::min(std::max(textW, buttonsW) + 2 * kPad, kScreenW);
+    const int h = std::min(static_cast<int>(lines.size()) * kLineStep + kButtonH + 3 * kPad, kScreenH);
+    BoxLayout l;
+    l.left = (kScreenW - w) / 2;
+    l.top = (kScreenH - h) / 2;
+    l.right = l.left + w;
+    l.bottom = l.top + h;
+    l.buttonBottom = l.bottom - kPad;
+    l.buttonTop = l.buttonBottom - kButtonH;
+    l.okLeft = (kScreenW - buttonsW) / 2;
+    l.okRight = l.okLeft + kButtonW;
+    l.cancelLeft = l.okRight + kButtonGap;
+    l.cancelRight = l.cancelLeft + kButtonW;
+    return l;
+}
+
+void DrawBox(Picture& screen, const std::vector<std::string>& lines, bool okCancel, int choice) {
+    const BoxLayout l = LayoutBox(lines, okCancel);
+    TCanvas c(screen);
+    Font* f = LabelFont(1);
+    c.font = f;
+    c.brushStyle = TBrushStyle::Solid;
+    // Drawn like the game's own windows: black inside a two-pixel white frame.
+    c.brushColor = clBlack;
+    c.FillRect({l.left, l.top, l.right, l.bottom});
+    c.brushColor = clWhite;
+    c.FrameRect({l.left, l.top, l.right, l.bottom});
+    c.FrameRect({l.left + 2, l.top + 2, l.right - 2, l.bottom - 2});
+    c.brushColor = clBlack;
+    c.fontColor = clWhite;
+    for (size_t i = 0; i < lines.size(); ++i)
+        c.TextOut(l.left + kPad, l.top + kPad + static_cast<int>(i) * kLineStep, lines[i].c_str());
+    auto button = [&](int left, int right, const char* text, bool chosen) {
+        c.brushColor = chosen ? clWhite : clBlack;
+        c.FillRect({left, l.buttonTop, right, l.buttonBottom});
+        c.brushColor = clWhite;
+        c.FrameRect({left, l.buttonTop, right, l.buttonBottom});
+        c.brushColor = chosen ? clWhite : clBlack;
+        c.fontColor = chosen ? clBlack : clWhite;
+        const int tw = f ? f->TextWidth(text) : 0;
+        c.TextOut(left + (right - left - tw) / 2, l.buttonTop + (kButtonH - (f ? f->CellHeight() : 0)) / 2,
+                  text);
+    };
+    button(l.okLeft, l.okRight, OkText(), choice == 0);
+    if (okCancel) button(l.cancelLeft, l.cancelRight, CancelText(), choice == 1);
 }
 
 }  // namespace zq_platform
