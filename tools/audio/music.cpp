@@ -63,6 +63,7 @@ struct TrackState {
     int vel = 10;
     int q = 8;
     int transpose = 0;
+    int key = 0;  // '_': moves everything that follows, on top of K
     int64_t pos = 0;
     std::vector<size_t> last;  // the notes a '^' or '&' refers to
     bool lastWasRest = false;
@@ -147,7 +148,7 @@ class Parser {
                 if (!ReadLength(src, &i, st, &st.len, line)) return false;
                 continue;
             }
-            if (c == 'v' || c == 'q' || (c == 'o' && !drums) || c == 'K') {
+            if (c == 'v' || c == 'q' || (c == 'o' && !drums) || c == 'K' || c == '_') {
                 bool neg = false;
                 if (i < src.size() && (src[i] == '-' || src[i] == '+')) neg = src[i++] == '-';
                 if (i >= src.size() || !std::isdigit(static_cast<unsigned char>(src[i])))
@@ -157,6 +158,7 @@ class Parser {
                 if (c == 'q') st.q = std::clamp(n, 1, 8);
                 if (c == 'o') st.octave = std::clamp(n, 0, 8);
                 if (c == 'K') st.transpose = n;
+                if (c == '_') st.key = n;
                 continue;
             }
             if (c == '<' && !drums) {
@@ -266,7 +268,7 @@ class Parser {
 
     static int Pitch(char letter, const std::string& s, size_t* i, int octave, const TrackState& st) {
         static const int kSemis[] = {9, 11, 0, 2, 4, 5, 7};  // a b c d e f g
-        int p = 12 * (octave + 1) + kSemis[letter - 'a'] + st.transpose;
+        int p = 12 * (octave + 1) + kSemis[letter - 'a'] + st.transpose + st.key;
         while (*i < s.size() && (s[*i] == '+' || s[*i] == '-')) p += s[(*i)++] == '+' ? 1 : -1;
         return p;
     }
@@ -464,9 +466,9 @@ bool ParseSong(const std::string& text, Song* song, std::string* error) {
         ends.push_back(st.pos);
     }
     song->length = *std::max_element(ends.begin(), ends.end());
-    // A loop whose tracks end at different places drifts apart on every
-    // repeat, so it is refused.
-    if (song->loop) {
+    // Tracks that end at different places are a slip of the pen: in a loop
+    // they would drift apart on every repeat, so they are refused everywhere.
+    {
         for (size_t t = 0; t < ends.size(); ++t) {
             if (ends[t] != song->length) {
                 const double bars = static_cast<double>(kWhole / 4 * song->meter);
