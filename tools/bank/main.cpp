@@ -1,0 +1,84 @@
+// zq-bank: builds the question bank QZ.DAT from TSV files and writes the two
+// question counts for the KT.DAT compiler; --list prints a bank back as TSV.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "bank/bank.h"
+#include "data/files/data_files.h"
+#include "data/files/file_io.h"
+
+namespace {
+
+int Usage() {
+    std::fprintf(stderr,
+                 "usage: zq-bank [--sample] --out QZ.DAT [--counts FILE] BANK.tsv...\n"
+                 "       zq-bank --list QZ.DAT\n"
+                 "fan.tsv rows come first (the fan questions), every other file's rows follow.\n"
+                 "--sample skips the category spread (for the small example bank).\n");
+    return 2;
+}
+
+int List(const std::string& path) {
+    std::vector<uint8_t> file;
+    std::string err;
+    std::vector<QUIZ_ST> records(kQuizRecords);
+    if (!ReadFileBytes(path, &file, &err) || !DecodeQuizBank(file, records.data(), &err)) {
+        std::fprintf(stderr, "%s\n", err.c_str());
+        return 1;
+    }
+    std::string text = ListBank(records.data(), kQuizRecords);
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string out, counts;
+    bool sample = false;
+    std::vector<std::string> inputs;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--list" && i + 1 < argc) return List(argv[i + 1]);
+        if (a == "--sample") {
+            sample = true;
+        } else if (a == "--out" && i + 1 < argc) {
+            out = argv[++i];
+        } else if (a == "--counts" && i + 1 < argc) {
+            counts = argv[++i];
+        } else if (!a.empty() && a[0] == '-') {
+            return Usage();
+        } else {
+            inputs.push_back(a);
+        }
+    }
+    if (out.empty() || inputs.empty()) return Usage();
+
+    ErrorList errors;
+    BankBuilder builder(&errors, sample);
+    for (const std::string& path : inputs) builder.AddFile(path);
+    Bank bank;
+    std::vector<uint8_t> bytes;
+    std::string err;
+    if (!builder.Finish(&bank)) {
+        std::fputs(errors.Text().c_str(), stderr);
+        return 1;
+    }
+    if (!EncodeQuizBank(bank.records, &bytes, &err) || !ReplaceFile(out, bytes, &err)) {
+        std::fprintf(stderr, "%s\n", err.c_str());
+        return 1;
+    }
+    if (!counts.empty()) {
+        std::vector<uint8_t> text;
+        std::string t = CountsText(bank.fanCount, bank.generalCount);
+        text.assign(t.begin(), t.end());
+        if (!ReplaceFile(counts, text, &err)) {
+            std::fprintf(stderr, "%s\n", err.c_str());
+            return 1;
+        }
+    }
+    std::printf("zq-bank: %d fan and %d general questions -> %s\n", bank.fanCount, bank.generalCount,
+                out.c_str());
+    return 0;
+}
