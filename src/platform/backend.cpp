@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "data/files/sjis.h"
 #include "platform/platform_internal.h"
 
 namespace zq_platform {
@@ -161,6 +162,8 @@ void BackendBase::RecordAnswer(bool ok) {
     e.ok = ok;
     Record(e);
 }
+
+void BackendBase::LogBox(const std::string& sjis) { PlatformLog().messageBoxes.push_back(SjisToUtf8(sjis)); }
 
 bool BackendBase::TakeAnswer(bool* ok) {
     if (answers_.empty()) return false;

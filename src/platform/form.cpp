@@ -65,8 +65,10 @@ void ShowMessage(const char* sjis) { MessageBox(sjis, "", false); }
 
 int MessageBox(const char* sjisText, const char* sjisCaption, bool okCancel) {
     const std::string text = sjisText ? sjisText : "";
-    PlatformLog().messageBoxes.push_back(SjisToUtf8(text));
-    if (!zq_platform::PlatformReady()) return IDOK;
+    if (!zq_platform::PlatformReady()) {
+        PlatformLog().messageBoxes.push_back(SjisToUtf8(text));
+        return IDOK;
+    }
     return Platform().MessageBox(text, sjisCaption ? sjisCaption : "", okCancel);
 }
 

@@ -35,7 +35,8 @@ class HeadlessBackend : public BackendBase {
 
     int64_t NowMs() override { return now_; }
 
-    int MessageBox(const std::string&, const std::string&, bool okCancel) override {
+    int MessageBox(const std::string& sjisText, const std::string&, bool okCancel) override {
+        LogBox(sjisText);
         bool ok = true;
         TakeAnswer(&ok);
         RecordAnswer(ok);

@@ -42,6 +42,8 @@ class BackendBase : public Backend {
     void DeliverKey(TForm1& form, int key, bool record);
     void DeliverClick(TForm1& form, int x, int y, bool record);
     void RecordAnswer(bool ok);
+    // Every box's text goes to PlatformLog() in UTF-8.
+    static void LogBox(const std::string& sjis);
     // Takes a queued answer if there is one.
     bool TakeAnswer(bool* ok);
 

@@ -120,6 +120,7 @@ class SdlBackend : public BackendBase {
     int64_t NowMs() override { return static_cast<int64_t>(SDL_GetTicks64() - start_); }
 
     int MessageBox(const std::string& sjisText, const std::string&, bool okCancel) override {
+        LogBox(sjisText);
         bool ok = true;
         if (TakeAnswer(&ok)) {
             RecordAnswer(ok);
