@@ -138,6 +138,16 @@ TEST_F(NewGameTest, FlagsLiveInTheirBitAndOnlyOneSets) {
     EXPECT_EQ(TestFlag(9), 0);
     EXPECT_EQ(TestFlag(127), 1);
 
+    // Only setting a flag repaints the map: with the lake flag already set
+    // behind the game's back, a repaint would open a blocked lake cell.
+    G.gameData.map[0][21][40] = 0x85;
+    G.myStatus.eventFlags[0] |= 1;
+    SetFlag(9, 2);
+    SetFlag(9, 0);
+    EXPECT_EQ(G.gameData.map[0][21][40], 0x85);
+    SetFlag(9, 1);
+    EXPECT_EQ(G.gameData.map[0][21][40], 0x05);
+
     // Numbers outside 0..127 touch nothing around the flags.
     const MY_STATUS_ST before = G.myStatus;
     SetFlag(128, 1);
