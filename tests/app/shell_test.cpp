@@ -148,7 +148,9 @@ TEST(ItemPanel, ClickGridHonoursBothEndsOfACell) {
     for (const Case& c : cases) {
         std::string text = ItemInfoText(c.x, c.y);
         EXPECT_EQ(!text.empty(), c.box) << c.x << "," << c.y;
-        if (c.box) EXPECT_NE(SjisToUtf8(text).find(c.contains), std::string::npos);
+        if (c.box) {
+            EXPECT_NE(SjisToUtf8(text).find(c.contains), std::string::npos);
+        }
     }
     // A consumable with none left still shows its box, with the count 0.
     EXPECT_NE(SjisToUtf8(ItemInfoText(440, 262)).find(" 0個"), std::string::npos);

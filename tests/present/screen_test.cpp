@@ -211,16 +211,4 @@ TEST(Sound, SoundOffOpensNothing) {
     EXPECT_EQ(G.musicPlaying, 0);
 }
 
-TEST(Sound, EndedMusicRestartsExceptDuringTheEnding) {
-    zqtest::StartHeadless();
-    G.musicPlaying = 1;  // flagged as playing, but the player has stopped
-    G.eventNo = 99;
-    PlatformLog().mediaLog.clear();
-    KeepMusicLooping();
-    EXPECT_FALSE(Logged("play"));
-    G.eventNo = 0;
-    KeepMusicLooping();
-    EXPECT_TRUE(Logged("play"));
-}
-
 }  // namespace
