@@ -83,9 +83,11 @@ void DrawEmptyBattleWindow(TCanvas& c) {
 int32_t ApplyLevelUps() {
     MY_STATUS_ST& me = G.myStatus;
     int32_t gained = 0;
-    // The level field stops at its 16-bit limit, where the threshold would no
-    // longer grow.
-    while (NextLevelExp() <= me.exp && me.level < kMaxLevel) {
+    // A threshold held at the 32-bit limit can no longer be passed, and the
+    // level field stops at its own limit.
+    for (;;) {
+        const int32_t threshold = NextLevelExp();
+        if (threshold > me.exp || threshold == INT32_MAX || me.level >= kMaxLevel) break;
         me.level = static_cast<int16_t>(me.level + 1);
         if (me.hero >= 0 && me.hero <= 2) {
             const Growth& g = kGrowth[GrowthBracket(me.level)][me.hero];
