@@ -209,8 +209,12 @@ void BackendBase::RunTimer2(TForm1& form) {
     const int64_t stamp = form.Timer2.Enabled.since();
     form.Timer2.OnTimer();
     // The answer clock keeps its beat from when it was switched on, however
-    // late this event came.
-    if (form.Timer2.Enabled && form.Timer2.Enabled.since() == stamp) form.Timer2.Enabled.Restamp(due);
+    // late this event came; after a stall (a box, a slow tick) it goes on
+    // from now instead of firing the missed beats in a burst.
+    if (form.Timer2.Enabled && form.Timer2.Enabled.since() == stamp) {
+        const int64_t now = NowMs();
+        form.Timer2.Enabled.Restamp(now - due >= form.Timer2.Interval ? now : due);
+    }
 }
 
 }  // namespace zq_platform
