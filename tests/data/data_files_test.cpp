@@ -198,10 +198,10 @@ TEST(QuizBank, EncodeThenDecodeGivesThePlainText) {
     ASSERT_TRUE(EncodeQuizBank(plain, &file, &err)) << err;
     ASSERT_EQ(file.size(), kQuizBankSize);
     // Text bytes are shifted by K, the terminator stays 0.
-    EXPECT_EQ(file[0], static_cast<uint8_t>(0x96 + 0x2B));
+    EXPECT_EQ(file[0], static_cast<uint8_t>(0x96 + kQuizShift));
     EXPECT_EQ(file[4], 0);
-    EXPECT_EQ(file[320 + 160], static_cast<uint8_t>('2' + 0x2B));
-    EXPECT_EQ(file[320 + 280], static_cast<uint8_t>(0xFF + 0x2B));
+    EXPECT_EQ(file[320 + 160], static_cast<uint8_t>('2' + kQuizShift));
+    EXPECT_EQ(file[320 + 280], static_cast<uint8_t>(0xFF + kQuizShift));
     EXPECT_EQ(file[320 + 280 + 39], 0);
     // Records past the given ones are empty.
     for (size_t i = 2 * sizeof(QUIZ_ST); i < file.size(); ++i) ASSERT_EQ(file[i], 0) << i;
@@ -229,7 +229,7 @@ TEST(QuizBank, EncoderNamesTheRecordAndFieldItRefuses) {
     const Case cases[] = {
         {0, 0, true, "QZ.DAT: record 0 question: text fills its 160-byte field with no terminator"},
         {7, 4, true, "QZ.DAT: record 7 answer 3: text fills its 40-byte field with no terminator"},
-        {3, 2, false, "QZ.DAT: record 3 answer 1: byte 0xD5 at offset 2 would be stored as 0"},
+        {3, 2, false, "QZ.DAT: record 3 answer 1: byte 0xFD at offset 2 would be stored as 0"},
     };
     for (const Case& c : cases) {
         std::vector<QUIZ_ST> plain(10, Question("q", "a", "b", "c", "d"));
@@ -238,7 +238,7 @@ TEST(QuizBank, EncoderNamesTheRecordAndFieldItRefuses) {
         if (c.unterminated) {
             std::memset(field, 'x', size);
         } else {
-            std::strcpy(field, "ab\xD5z");
+            std::strcpy(field, "ab\xFDz");
         }
         std::vector<uint8_t> file;
         std::string err;

@@ -21,8 +21,10 @@ constexpr size_t kKtScriptBlockSize = 2097152;
 // QZ.DAT: 1000 questions of 320 bytes, every text byte shifted up by K.
 constexpr int kQuizRecords = 1000;
 constexpr size_t kQuizBankSize = kQuizRecords * sizeof(QUIZ_ST);  // 320000
-// K, the shift of every text byte of the question bank (modulo 256).
-constexpr unsigned char kQuizShift = 0x2B;
+// K, the shift of every text byte of the question bank (modulo 256). With 3
+// the one byte that cannot be stored is 0xFD, which Shift-JIS never uses, so
+// every Shift-JIS text fits.
+constexpr unsigned char kQuizShift = 0x03;
 
 struct KtParts {
     GAME_DATA_ST head{};
@@ -50,7 +52,7 @@ bool CheckQuestionCounts(const GAME_DATA_ST& head, std::string* err);
 
 // Encodes up to 1000 plain questions (records past the end are all zero).
 // Refuses a text that does not end with a NUL inside its field and a text byte
-// whose shifted value would be 0 (0xD5 for K = 0x2B); the message names the
+// whose shifted value would be 0 (0xFD for K = 3); the message names the
 // record (0-based, as in the file) and the field, e.g.
 // "QZ.DAT: record 12 answer 2: text fills its 40-byte field with no terminator".
 // Bytes after a text's NUL are copied unchanged.
