@@ -30,9 +30,9 @@ TImage* PictureControl(int k) {
     }
 }
 
-bool ReadGameFile(const char* name, std::vector<uint8_t>* out, std::string* error) {
+bool ReadGameFile(const char* name, size_t maxSize, std::vector<uint8_t>* out, std::string* error) {
     std::string why;
-    if (!ReadFileBytes(std::string(G.appDir) + name, out, &why)) {
+    if (!ReadFileBytes(std::string(G.appDir) + name, out, &why, maxSize)) {
         *error = std::string(name) + ": cannot be read (" + why + ")";
         return false;
     }
@@ -49,7 +49,12 @@ bool TryLoadGameData(std::string* error) {
     // Everything is read and checked before any of it replaces what the game
     // holds, so a broken file leaves the previous data whole.
     std::vector<uint8_t> kt;
-    if (!ReadGameFile("KT.DAT", &kt, error)) return false;
+    // Files far over the largest the formats allow are refused before they
+    // fill the memory; near misses get the format's own message.
+    constexpr size_t kSlack = 1 << 20;
+    constexpr size_t kLargestKtDat =
+        kKtHeadSize + kKtPictureCount * static_cast<size_t>(kKtMaxPictureSize) + kKtScriptBlockSize;
+    if (!ReadGameFile("KT.DAT", kLargestKtDat + kSlack, &kt, error)) return false;
     KtParts parts;
     if (!ParseKtDat(kt, &parts, error)) return false;
     kt.clear();
@@ -67,7 +72,7 @@ bool TryLoadGameData(std::string* error) {
     }
 
     std::vector<uint8_t> qz;
-    if (!ReadGameFile("QZ.DAT", &qz, error)) return false;
+    if (!ReadGameFile("QZ.DAT", kQuizBankSize + kSlack, &qz, error)) return false;
     std::vector<QUIZ_ST> bank(kQuizRecords);
     if (!DecodeQuizBank(qz, bank.data(), error)) return false;
 

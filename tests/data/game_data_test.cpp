@@ -171,6 +171,11 @@ const BrokenFiles kBroken[] = {
          d.Write("QZ.DAT", qz);
      },
      "QZ.DAT: file is 319680 bytes, shorter than the 320000 bytes of 1000 questions"},
+    {"bank far too long",
+     [](const zqtest::DataDir& d, KtParts*, std::vector<QUIZ_ST>*) {
+         d.Write("QZ.DAT", std::vector<uint8_t>(3000000));
+     },
+     "QZ.DAT: cannot be read ("},
 };
 
 TEST_F(LoadGameDataTest, EachBrokenFileIsRefusedWithItsOwnMessageAndKeepsTheOldData) {

@@ -54,7 +54,7 @@ const FileOps& SystemFileOps() { return kSystemOps; }
 
 void SetFileOps(const FileOps* ops) { currentOps = ops ? ops : &kSystemOps; }
 
-bool ReadFileBytes(const std::string& path, std::vector<uint8_t>* out, std::string* err) {
+bool ReadFileBytes(const std::string& path, std::vector<uint8_t>* out, std::string* err, size_t maxSize) {
     FILE* f = std::fopen(path.c_str(), "rb");
     if (f == nullptr) {
         if (err) *err = path + ": " + std::strerror(errno);
@@ -63,7 +63,14 @@ bool ReadFileBytes(const std::string& path, std::vector<uint8_t>* out, std::stri
     std::vector<uint8_t> bytes;
     uint8_t buf[65536];
     size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.insert(bytes.end(), buf, buf + n);
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
+        if (n > maxSize - bytes.size()) {
+            std::fclose(f);
+            if (err) *err = path + ": larger than " + std::to_string(maxSize) + " bytes";
+            return false;
+        }
+        bytes.insert(bytes.end(), buf, buf + n);
+    }
     const bool failed = std::ferror(f) != 0;
     std::fclose(f);
     if (failed) {

@@ -22,8 +22,10 @@ const FileOps& SystemFileOps();
 // Replaces the ops used by ReplaceFile; nullptr restores the system ones.
 void SetFileOps(const FileOps* ops);
 
-// False with *err when the file cannot be opened or read.
-bool ReadFileBytes(const std::string& path, std::vector<uint8_t>* out, std::string* err);
+// False with *err when the file cannot be opened or read, or holds more than
+// maxSize bytes (so that a wrong file never fills the memory).
+bool ReadFileBytes(const std::string& path, std::vector<uint8_t>* out, std::string* err,
+                   size_t maxSize = SIZE_MAX);
 bool FileExists(const std::string& path);
 // Writes data to path + ".tmp" and renames it over path.
 bool ReplaceFile(const std::string& path, const std::vector<uint8_t>& data, std::string* err);
