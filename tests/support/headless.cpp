@@ -5,12 +5,13 @@
 #include <cstdlib>
 
 #include "app/game_state.h"
+#include "platform/platform_internal.h"
 
 namespace zqtest {
 
 void StartHeadless() {
-    static bool started = false;
-    if (!started) {
+    // A test of the windowed backend may have replaced the platform.
+    if (!zq_platform::PlatformReady() || !Platform().Headless()) {
         PlatformOptions opt;
         opt.headless = true;
         opt.hasClock = true;
@@ -20,7 +21,6 @@ void StartHeadless() {
             ADD_FAILURE() << "headless platform: " << error;
             std::abort();
         }
-        started = true;
     }
     Platform().Reset();
     Platform().SetMaxTicks(-1);
