@@ -44,8 +44,9 @@ std::string FormatInputEvent(const InputEvent& e);
 class Backend {
  public:
     virtual ~Backend() = default;
-    // Runs the form: OnShow once, then timers and input until the form is
-    // closed or the tick limit is reached.
+    // Runs the form: OnShow (when set), then timers and input until the
+    // form is closed, the game halts (no timer left running) or the tick
+    // limit is reached. Calling it again (OnShow cleared) goes on from there.
     virtual void Run(TForm1& form) = 0;
     virtual int64_t NowMs() = 0;
     virtual int64_t WallSeconds() = 0;

@@ -10,10 +10,11 @@ class HeadlessBackend : public BackendBase {
     using BackendBase::BackendBase;
 
     void Run(TForm1& form) override {
-        if (form.OnShow) form.OnShow();
-        // The first tick comes one interval after the start sequence, however
-        // long that took.
-        if (form.Timer1.Enabled) form.Timer1.Enabled.Restamp(now_);
+        if (form.OnShow) {
+            form.OnShow();
+            // The first tick comes one interval after the start sequence.
+            if (form.Timer1.Enabled) form.Timer1.Enabled.Restamp(now_);
+        }
         // Only Timer2 running means the game waits for nothing but its own
         // clock; a long run of those ends the loop instead of spinning forever.
         int64_t timer2Only = 0;

@@ -109,10 +109,12 @@ class SdlBackend : public BackendBase {
 
     void Run(TForm1& form) override {
         form_ = &form;
-        if (form.OnShow) form.OnShow();
-        // The first tick comes one interval after the start sequence, however
-        // long the loading took.
-        if (form.Timer1.Enabled) form.Timer1.Enabled.Restamp(NowMs());
+        if (form.OnShow) {
+            form.OnShow();
+            // The first tick comes one interval after the start sequence,
+            // however long the loading took.
+            if (form.Timer1.Enabled) form.Timer1.Enabled.Restamp(NowMs());
+        }
         while (!form.closed && !TickLimitReached()) Pump();
         Present(true);
     }
