@@ -78,6 +78,7 @@ void DrawReport() {
     // The status window blanks the screen, so the battle window is gone
     // while the blow is reported.
     DrawStatusWindow();
+    c.brushColor = clBlack;
     c.SetFont(Form1->Label4);
     if (const char* message = EnemyAttackMessage(G.enemySkill)) {
         c.fontColor = clRed;

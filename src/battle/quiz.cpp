@@ -120,6 +120,7 @@ void PlayHeroBlow(TCanvas& c) {
         PlaySe(kSeSkill);
         DrawStatusWindow();
         PresentMap();
+        c.brushColor = clBlack;
         c.SetFont(Form1->Label4);
         c.fontColor = kHeroSkillColour;
         c.TextOut(12, 300, SJ("特技【 シャウト 】が発動！"));

@@ -96,7 +96,7 @@ void SetUpBattle() {
 struct Session {
     std::vector<InputEvent> keys;
     int questionsSeen = 0;
-    bool shotQuestion = false, shotVerdict = false, shotWrong = false, shotVictory = false;
+    bool shotQuestion = false, shotVerdict = false, shotWrong = false, shotBlow = false, shotVictory = false;
     int waitTicks = 0;
 };
 Session* session = nullptr;
@@ -143,6 +143,8 @@ void PlayerTick() {
     } else if (G.scene == SCENE_QUIZ && G.quizStep == 403) {
         Shot(G.answeredRight ? &s.shotVerdict : &s.shotWrong,
              G.answeredRight ? "battle_verdict.png" : "battle_wrong.png");
+    } else if (G.scene == SCENE_ENEMY_TURN && G.subStep == 30) {
+        Shot(&s.shotBlow, "battle_blow.png");
     } else if (G.scene == SCENE_VICTORY && G.subStep == 57 && G.keyWait == 1) {
         if (++s.waitTicks >= 20) {
             Shot(&s.shotVictory, "battle_victory.png");
@@ -188,7 +190,8 @@ TEST(BattleReplayTest, RightWrongRightWinsAndReplaysTheSame) {
     EXPECT_FALSE(Form1->Timer2.Enabled);
     EXPECT_EQ(Form1->Image4.Left, 0);
     EXPECT_EQ(Form1->Image4.Top, 0);
-    EXPECT_TRUE(played.shotQuestion && played.shotVerdict && played.shotWrong && played.shotVictory);
+    EXPECT_TRUE(played.shotQuestion && played.shotVerdict && played.shotWrong && played.shotBlow &&
+                played.shotVictory);
     ASSERT_EQ(played.keys.size(), 5u);
     const MY_STATUS_ST result = G.myStatus;
     const int64_t ticks = Platform().Ticks();

@@ -179,6 +179,45 @@ TEST_F(BattleSceneTest, DefeatInARandomBattleRevivesAtTheCastle) {
     }
 }
 
+TEST_F(BattleSceneTest, ScriptedBattleOffersNoChoice) {
+    G.scriptedBattle = 1;  // a fixed fight: the field's table names its enemy
+    G.scene = SCENE_ENCOUNTER;
+    G.myStatus.exp = 123;
+    G.questionsThisBattle = 4;
+    for (int i = 0; i < 100 && G.scene == SCENE_ENCOUNTER; ++i) {
+        SceneEncounter();
+        G.frameCount += 1;
+    }
+    EXPECT_EQ(G.scene, SCENE_QUIZ);
+    EXPECT_EQ(G.enemyNo, 27);
+    EXPECT_EQ(G.enemyHp, G.gameData.enemy[27].maxHp);
+    EXPECT_EQ(G.questionsThisBattle, 0);
+    EXPECT_EQ(G.statusBackup.exp, 0);  // no backup: a lost scripted battle goes to the title
+}
+
+TEST_F(BattleSceneTest, VictoryKeysAndWhereTheyLead) {
+    const struct {
+        int32_t scripted, key, scene, returnScene;
+    } cases[] = {
+        {0, 13, SCENE_FIELD, SCENE_QUIZ},     {0, 32, SCENE_FIELD, SCENE_QUIZ},
+        {0, 88, SCENE_FIELD, SCENE_QUIZ},     {5, 90, SCENE_SCRIPT, SCENE_FIELD},
+        {5, 0x31, SCENE_VICTORY, SCENE_QUIZ}, {0, 27, SCENE_VICTORY, SCENE_QUIZ},
+    };
+    for (const auto& c : cases) {
+        G.scriptedBattle = c.scripted;
+        G.scene = SCENE_VICTORY;
+        G.returnScene = SCENE_QUIZ;
+        G.subStep = 57;
+        G.keyCode = c.key;
+        SceneVictory();
+        EXPECT_EQ(G.scene, c.scene) << "key " << c.key;
+        EXPECT_EQ(G.returnScene, c.returnScene) << "key " << c.key;
+        if (c.scene != SCENE_VICTORY) {
+            EXPECT_EQ(G.scriptedBattle, 0);
+        }
+    }
+}
+
 class VictoryTest : public ::testing::Test {
  protected:
     void SetUp() override {
