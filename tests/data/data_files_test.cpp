@@ -251,6 +251,39 @@ TEST(QuizBank, EncoderNamesTheRecordAndFieldItRefuses) {
     EXPECT_EQ(err, "QZ.DAT: 1001 questions, the bank holds 1000");
 }
 
+TEST(QuizBank, EveryShiftJisCharacterCanBeStored) {
+    // Single-byte characters, then every lead byte with every trail byte.
+    std::vector<QUIZ_ST> plain;
+    for (int b = 0x20; b <= 0xDF; ++b) {
+        if (b == 0x7F || (b >= 0x80 && b <= 0xA0)) continue;
+        QUIZ_ST q{};
+        q.question[0] = static_cast<char>(b);
+        plain.push_back(q);
+    }
+    // 79 characters fill a question, 19 an answer; a record holds 155.
+    QUIZ_ST q{};
+    int n = 0;
+    for (int lead = 0x81; lead <= 0xFC; ++lead) {
+        if (lead > 0x9F && lead < 0xE0) continue;
+        for (int trail = 0x40; trail <= 0xFC; ++trail) {
+            if (trail == 0x7F) continue;
+            char* at = n < 79 ? q.question + 2 * n : q.answer[(n - 79) / 19] + 2 * ((n - 79) % 19);
+            at[0] = static_cast<char>(lead);
+            at[1] = static_cast<char>(trail);
+            if (++n == 155) {
+                plain.push_back(q);
+                q = QUIZ_ST{};
+                n = 0;
+            }
+        }
+    }
+    plain.push_back(q);
+    ASSERT_LE(plain.size(), static_cast<size_t>(kQuizRecords));
+    std::vector<uint8_t> file;
+    std::string err;
+    EXPECT_TRUE(EncodeQuizBank(plain, &file, &err)) << err;
+}
+
 TEST(QuizBank, DecoderRefusesABankOfTheWrongSize) {
     std::vector<QUIZ_ST> out(kQuizRecords);
     std::string err;
