@@ -142,7 +142,7 @@ struct Parser {
             page->condA = (w[3] == "set" || w[3] == "held") ? 1 : 0;
             page->condB = static_cast<int>(v);
             page->condC = static_cast<int>(v2);
-            page->line = page->line ? page->line : lineNo;
+            page->condLine = lineNo;
             PutLong(&page->bytes, page->condKind, page->condA, page->condB, page->condC);
             return;
         }
@@ -352,7 +352,7 @@ void CheckScriptFlow(const ScriptSource& script, ErrorList* errors) {
         for (const auto& [value, line] : page.progressSets)
             reach.insert({Normalise(value), {line, "set here"}});
         if (page.kind == ScriptPage::kCondition) {
-            reach.insert({Normalise(page.condC), {page.line, "the condition goes there"}});
+            reach.insert({Normalise(page.condC), {page.condLine, "the condition goes there"}});
             reach.insert({Normalise(page.label + 1), {page.line, "a failed condition moves on by 1"}});
         } else if (page.kind == ScriptPage::kEmpty) {
             reach.insert({Normalise(page.label + 1), {page.line, "an empty page moves on by 1"}});

@@ -42,8 +42,9 @@ struct ScriptPage {
     int32_t label = 0;
     int line = 0;
     int condKind = 0, condA = 0, condB = 0, condC = 0;  // kCondition: item (1) or flag (2)
-    std::vector<std::pair<int, int>> progressSets;      // value, line
-    std::vector<uint8_t> bytes;                         // without the end code
+    int condLine = 0;
+    std::vector<std::pair<int, int>> progressSets;  // value, line
+    std::vector<uint8_t> bytes;                     // without the end code
 };
 
 struct ScriptSource {

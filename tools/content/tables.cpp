@@ -18,6 +18,8 @@ void ForEachRow(const std::vector<std::string>& lines, Fn fn) {
         if (Trim(line).empty()) continue;
         std::vector<std::string> fields = SplitTabs(line);
         for (std::string& f : fields) f = Trim(f);
+        // A comment after a tab leaves an empty last field behind.
+        while (fields.size() > 1 && fields.back().empty()) fields.pop_back();
         long dummy = 0;
         bool header = first && !ParseInt(fields[0], -1000000, 1000000, &dummy) &&
                       !(fields[0].size() == 1 && fields[0][0] >= 'a' && fields[0][0] <= 'z');

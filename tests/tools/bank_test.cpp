@@ -1,0 +1,119 @@
+// The question bank tool: the rows it refuses (each with its line), the
+// order of fan and general questions, and the bytes it stores.
+#include "bank/bank.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "data/files/data_files.h"
+#include "data/files/sjis.h"
+
+namespace {
+
+const char kHeader[] = "問題\t正解\t誤答1\t誤答2\t誤答3\t分野\t出典";
+
+std::string Row(const std::string& q, const std::string& a = "はい", const std::string& b = "いいえ",
+                const std::string& c = "たぶん", const std::string& d = "わからない",
+                const std::string& cat = "地理") {
+    return q + "\t" + a + "\t" + b + "\t" + c + "\t" + d + "\t" + cat + "\tメモ";
+}
+
+struct BadRow {
+    const char* name;
+    std::string row;
+    const char* message;
+};
+
+TEST(Bank, EachBrokenRowFailsWithItsLine) {
+    const BadRow cases[] = {
+        {"not Shift-JIS", Row("これは😀ですか？"), "no Shift-JIS form"},
+        {"half-width question", Row("これはAですか？"), "half-width character 'A'"},
+        {"question too long",
+         Row(std::string(67 * 3, 'x')
+                 .replace(0, 201,
+                          [] {
+                              std::string s;
+                              for (int i = 0; i < 67; ++i) s += "あ";
+                              return s;
+                          }())),
+         "67 characters, at most 66"},
+        {"answer too long", Row("長い答えは？", "あいうえおかきくけこさしすせそ"), "30 bytes, at most 28"},
+        {"two answers alike", Row("同じ答えは？", "はい", "はい"), "are the same"},
+        {"empty field", Row("空欄は？", "はい", ""), "empty wrong answer 1"},
+        {"too few columns", "質問だけ？\tはい", "expected 6 or 7"},
+    };
+    for (const BadRow& c : cases) {
+        ErrorList errors;
+        BankBuilder b(&errors, true);
+        b.AddLines("g.tsv", {kHeader, Row("正しい問題ですか？"), c.row}, false);
+        Bank bank;
+        EXPECT_FALSE(b.Finish(&bank)) << c.name;
+        ASSERT_FALSE(errors.empty()) << c.name;
+        EXPECT_EQ(errors.all()[0].line, 3) << c.name;
+        EXPECT_NE(errors.all()[0].message.find(c.message), std::string::npos)
+            << c.name << ": " << errors.Text();
+    }
+}
+
+TEST(Bank, TheSameQuestionTwiceNamesTheFirst) {
+    ErrorList errors;
+    BankBuilder b(&errors, true);
+    b.AddLines("fan.tsv", {Row("同じ問題？")}, true);
+    b.AddLines("general.tsv", {Row("別の問題？"), Row("同じ問題？")}, false);
+    Bank bank;
+    EXPECT_FALSE(b.Finish(&bank));
+    ASSERT_EQ(errors.size(), 1u) << errors.Text();
+    EXPECT_EQ(errors.all()[0].file, "general.tsv");
+    EXPECT_EQ(errors.all()[0].line, 2);
+    EXPECT_NE(errors.all()[0].message.find("fan.tsv:1"), std::string::npos);
+}
+
+TEST(Bank, FanQuestionsComeFirstAndAreCounted) {
+    ErrorList errors;
+    BankBuilder b(&errors, true);
+    b.AddLines("general.tsv", {kHeader, Row("一般の問題？", "7"), "# a comment", ""}, false);
+    b.AddLines("fan.tsv", {Row("ファンの問題その一？"), Row("ファンの問題その二？")}, true);
+    Bank bank;
+    ASSERT_TRUE(b.Finish(&bank)) << errors.Text();
+    EXPECT_EQ(bank.fanCount, 2);
+    EXPECT_EQ(bank.generalCount, 1);
+    ASSERT_EQ(bank.records.size(), 3u);
+    EXPECT_STREQ(bank.records[0].question, Utf8ToSjis("ファンの問題その一？").c_str());
+    EXPECT_STREQ(bank.records[2].question, Utf8ToSjis("一般の問題？").c_str());
+    EXPECT_STREQ(bank.records[2].answer[0], "7");
+
+    std::vector<uint8_t> file;
+    std::string err;
+    ASSERT_TRUE(EncodeQuizBank(bank.records, &file, &err)) << err;
+    std::vector<QUIZ_ST> back(kQuizRecords);
+    ASSERT_TRUE(DecodeQuizBank(file, back.data(), &err)) << err;
+    std::string listed = ListBank(back.data(), kQuizRecords);
+    EXPECT_NE(listed.find("一般の問題？\t7\tいいえ\tたぶん\tわからない\n"), std::string::npos) << listed;
+}
+
+TEST(Bank, RowLimitAndCategorySpread) {
+    // 1001 rows over eleven categories, arithmetic beyond 40 and history
+    // beyond 120; the other nine stay within their limit.
+    ErrorList errors;
+    BankBuilder b(&errors, false);
+    std::vector<std::string> lines;
+    for (int i = 0; i < 1001; ++i) {
+        std::string cat = i < 41 ? "算数" : i < 162 ? "歴史" : "地理" + std::to_string(i % 9);
+        // Full-width digits keep the question full-width.
+        std::string fw;
+        for (char ch : std::to_string(i)) fw += std::string("０１２３４５６７８９").substr((ch - '0') * 3, 3);
+        lines.push_back(Row("問題" + fw + "？", "はい", "いいえ", "たぶん", "わからない", cat));
+    }
+    b.AddLines("general.tsv", lines, false);
+    Bank bank;
+    EXPECT_FALSE(b.Finish(&bank));
+    std::string text = errors.Text();
+    EXPECT_NE(text.find("1001 questions in all"), std::string::npos) << text;
+    EXPECT_NE(text.find("11 categories, at least 12"), std::string::npos) << text;
+    EXPECT_NE(text.find("'算数' has 41 general questions, at most 40"), std::string::npos) << text;
+    EXPECT_NE(text.find("'歴史' has 121 general questions, at most 120"), std::string::npos) << text;
+    EXPECT_EQ(text.find("地理0"), std::string::npos) << text;
+}
+
+}  // namespace
