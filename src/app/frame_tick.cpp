@@ -20,6 +20,18 @@ std::string ProgramDirectory(const std::string& programPath) {
     return programPath.substr(0, cut + 1);
 }
 
+void InstallFormHandlers() {
+    Form1->OnShow = FormShow;
+    Form1->OnKeyDown = FormKeyDown;
+    Form1->OnMouseMove = Image4MouseMove;
+    Form1->OnClick = Image4Click;
+    Form1->Timer1.OnTimer = Timer1Timer;
+    Form1->Timer1.Interval = 15;
+    Form1->Timer2.OnTimer = Timer2Timer;
+    Form1->Timer2.Interval = 500;
+    Form1->Timer2.Enabled = false;
+}
+
 void FormShow() {
     CloseIme();
     std::snprintf(G.appDir, sizeof G.appDir, "%s", StartupDirectory().c_str());

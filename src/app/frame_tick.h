@@ -4,6 +4,9 @@
 
 #include <string>
 
+// Connects the form's events and timers to the handlers below, with the
+// intervals the form is designed with (the start sequence sets Timer1's).
+void InstallFormHandlers();
 void FormShow();
 void Timer1Timer();
 void Timer2Timer();

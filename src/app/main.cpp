@@ -30,15 +30,7 @@ int Run(const Options& opt, const char* argv0) {
         return 2;
     }
     CreateForm1();
-    Form1->OnShow = FormShow;
-    Form1->OnKeyDown = FormKeyDown;
-    Form1->OnMouseMove = Image4MouseMove;
-    Form1->OnClick = Image4Click;
-    Form1->Timer1.OnTimer = Timer1Timer;
-    Form1->Timer1.Interval = 15;
-    Form1->Timer2.OnTimer = Timer2Timer;
-    Form1->Timer2.Interval = 500;
-    Form1->Timer2.Enabled = false;
+    InstallFormHandlers();
     SetStartupDirectory(opt.dataDir.empty() ? ProgramDirectory(ExecutablePath(argv0)) : opt.dataDir);
 
     Platform().Run(*Form1);

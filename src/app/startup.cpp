@@ -11,7 +11,10 @@ std::string g_directory;
 std::string g_error;
 }  // namespace
 
-void SetStartupDirectory(const std::string& dir) { g_directory = dir; }
+void SetStartupDirectory(const std::string& dir) {
+    g_directory = dir;
+    g_error.clear();
+}
 const std::string& StartupDirectory() { return g_directory; }
 
 void FailStartup(const std::string& message) {

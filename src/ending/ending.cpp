@@ -261,6 +261,12 @@ void RunEnding() {
     if (step == 102) FinishEnding();
 }
 
+int32_t CorrectRate(const MY_STATUS_ST& s) {
+    if (s.questionsAsked <= 0) return 0;
+    // Widened so that a huge count cannot overflow the multiplication.
+    return static_cast<int32_t>(static_cast<int64_t>(s.questionsRight) * 100 / s.questionsAsked);
+}
+
 void RunResults() {
     if (G.subStep != 0) return;
     MY_STATUS_ST& s = G.myStatus;
@@ -289,9 +295,7 @@ void RunResults() {
     screen.TextOut(192, 150, line);
     std::snprintf(line, sizeof line, SJ("正解数　：　%10d"), s.questionsRight);
     screen.TextOut(192, 170, line);
-    // Widened so that a huge count cannot overflow the percentage.
-    long long rate = static_cast<long long>(s.questionsRight) * 100 / s.questionsAsked;
-    std::snprintf(line, sizeof line, SJ("正解率　：　%7lld ％"), rate);
+    std::snprintf(line, sizeof line, SJ("正解率　：　%7d ％"), CorrectRate(s));
     screen.TextOut(192, 190, line);
     std::snprintf(line, sizeof line, SJ("移動歩数：　%10d"), s.steps);
     screen.TextOut(192, 230, line);

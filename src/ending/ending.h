@@ -4,3 +4,10 @@
 
 void RunEnding();
 void RunResults();
+
+#include <cstdint>
+
+#include "data/records.h"
+
+// The rate of right answers shown on the results screen, in whole percent.
+int32_t CorrectRate(const MY_STATUS_ST& s);
