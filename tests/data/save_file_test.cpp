@@ -83,14 +83,26 @@ TEST_F(SaveFileTest, SavingSlot1ChangesOnlyItsBytes) {
     const std::vector<uint8_t> old = Pattern(2048, 5);
     dir_.Write("KTSAVE.BIN", old);
     PrepareSaveFile();
-    std::memset(&G.saveSlots[1], 0x42, sizeof G.saveSlots[1]);
+    MY_STATUS_ST mine;
+    std::memset(&mine, 0x42, sizeof mine);
+    mine.weaponName[15] = mine.armourName[15] = mine.placeName[31] = 0;
+    G.saveSlots[1] = mine;
     WriteSaveFile();
     const std::vector<uint8_t> now = dir_.Read("KTSAVE.BIN");
     ASSERT_EQ(now.size(), 2048u);
+    const uint8_t* mineBytes = reinterpret_cast<const uint8_t*>(&mine);
     for (size_t i = 0; i < now.size(); ++i) {
-        ASSERT_EQ(now[i], i >= 512 && i < 1024 ? 0x42 : old[i]) << "byte " << i;
+        ASSERT_EQ(now[i], i >= 512 && i < 1024 ? mineBytes[i - 512] : old[i]) << "byte " << i;
     }
     EXPECT_FALSE(FileExists(dir_.File("KTSAVE.BIN.tmp")));
+
+    // The next run reads the slots back byte for byte, reserved ranges too.
+    MY_STATUS_ST saved[3];
+    std::memcpy(saved, G.saveSlots, sizeof saved);
+    zqtest::StartHeadless();
+    dir_.Use();
+    PrepareSaveFile();
+    EXPECT_EQ(std::memcmp(G.saveSlots, saved, sizeof saved), 0);
 }
 
 TEST_F(SaveFileTest, SettingsOnA1536ByteFileAreAppended) {
