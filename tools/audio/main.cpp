@@ -1,6 +1,7 @@
 // zq_audio: builds the game's sounds from their text sources.
 //   zq_audio sfx   PARAMS.txt OUT.wav    an effect, 16-bit mono
 //   zq_audio music SCORE.mml  OUT.wav    a piece, 16-bit stereo (lame makes the MP3)
+//   zq_audio notes SCORE.mml  OUT.txt    the notes of a score, one a line
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -36,6 +37,20 @@ int main(int argc, char** argv) {
         channels = 2;
         std::printf("%s: %.2f s, rms %.1f dBFS, peak %.1f dBFS, %.3f%% limited\n", src.c_str(), st.seconds,
                     st.rmsDb, st.peakDb, st.limitedPercent);
+    } else if (mode == "notes") {
+        std::string list;
+        if (!zqa::ListNotes(text, &list, &error)) {
+            std::fprintf(stderr, "%s: %s\n", src.c_str(), error.c_str());
+            return 1;
+        }
+        std::FILE* f = std::fopen(out.c_str(), "w");
+        if (!f || std::fwrite(list.data(), 1, list.size(), f) != list.size()) {
+            std::fprintf(stderr, "cannot write %s\n", out.c_str());
+            if (f) std::fclose(f);
+            return 1;
+        }
+        std::fclose(f);
+        return 0;
     } else {
         std::fprintf(stderr, "unknown mode %s\n", mode.c_str());
         return 2;

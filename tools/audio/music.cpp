@@ -39,6 +39,7 @@ struct Note {
     int pitch = 60;
     double vel = 1;
     int voice = 0;
+    int track = 0;
 };
 
 struct Song {
@@ -57,6 +58,7 @@ struct Song {
 
 struct TrackState {
     std::string name;
+    int index = 0;
     int voice = 0;
     int octave = 4;
     int64_t len = kWhole / 4;
@@ -111,8 +113,11 @@ class Parser {
                 int count = 2;
                 if (j < src.size() && std::isdigit(static_cast<unsigned char>(src[j])))
                     count = ReadInt(src, &j);
-                const std::string all = src.substr(i + 1, end - i - 1);
-                const std::string head = colon == std::string::npos ? all : src.substr(i + 1, colon - i - 1);
+                // The part after ':' is left out of the last pass.
+                const std::string head =
+                    src.substr(i + 1, (colon == std::string::npos ? end : colon) - i - 1);
+                const std::string all =
+                    colon == std::string::npos ? head : head + src.substr(colon + 1, end - colon - 1);
                 for (int k = 0; k < count; ++k) {
                     const std::string& body = (k == count - 1) ? head : all;
                     if (!Run(body, bodyLine, st, depth + 1)) return false;
@@ -299,6 +304,7 @@ class Parser {
             n.pitch = p;
             n.vel = st.vel / 10.0;
             n.voice = st.voice;
+            n.track = st.index;
             st.last.push_back(song_->notes.size());
             song_->notes.push_back(n);
         }
@@ -460,6 +466,7 @@ bool ParseSong(const std::string& text, Song* song, std::string* error) {
     for (size_t t = 0; t < tracks.size(); ++t) {
         TrackState st;
         st.name = std::to_string(t + 1) + " (" + tracks[t].voice + ")";
+        st.index = static_cast<int>(t);
         st.voice = parser.FindVoice(tracks[t].voice);
         if (st.voice < 0) return parser.Fail(tracks[t].line, "unknown voice " + tracks[t].voice);
         if (!parser.Run(tracks[t].mml, tracks[t].line, st, 0)) return false;
@@ -578,7 +585,8 @@ void RenderDrum(const Voice& v, const Note& n, double secondsPerTick, uint32_t s
                 const double f = 185 + 40 * std::exp(-t / 0.02);
                 phase += f / kRate;
                 const double body = std::sin(2 * kPi * phase) * std::exp(-t / 0.045) * 0.55;
-                const double rattle = hp.Run(noise.Next(), 900) * std::exp(-t / 0.065);
+                // Dulled above 6 kHz so the backbeat does not hiss over the leads.
+                const double rattle = bp.Low(hp.Run(noise.Next(), 900), 6000, 0.1) * std::exp(-t / 0.065);
                 s = body + rattle * 0.8;
                 break;
             }
@@ -631,6 +639,20 @@ void Echo(const Song& song, std::vector<float>* l, std::vector<float>* r) {
 }
 
 }  // namespace
+
+bool ListNotes(const std::string& text, std::string* out, std::string* error) {
+    Song song;
+    if (!ParseSong(text, &song, error)) return false;
+    std::ostringstream o;
+    const double quarter = kWhole / 4.0;
+    for (const Note& n : song.notes) {
+        const Voice& v = song.voices[n.voice];
+        o << n.track + 1 << ' ' << v.name << ' ' << n.start / quarter << ' ' << n.len / quarter << ' '
+          << (v.drums ? std::string(1, "kshoxtu"[n.pitch]) : std::to_string(n.pitch)) << '\n';
+    }
+    *out = o.str();
+    return true;
+}
 
 bool RenderMusic(const std::string& text, std::vector<float>* stereo, MusicStats* stats, std::string* error) {
     Song song;

@@ -18,4 +18,8 @@ struct MusicStats {
 // when the score is malformed.
 bool RenderMusic(const std::string& text, std::vector<float>* stereo, MusicStats* stats, std::string* error);
 
+// One line a note: track, voice, start and length in quarter notes, MIDI
+// pitch (or the drum letter). For checking a score's harmony by eye or script.
+bool ListNotes(const std::string& text, std::string* out, std::string* error);
+
 }  // namespace zqa
