@@ -198,4 +198,38 @@ TEST(ScriptSource, DuplicateLabelsAndBadInstructionsAreReported) {
     EXPECT_NE(text.find("s.txt:7: a battle is 1..5"), std::string::npos) << text;
 }
 
+TEST(ScriptSource, TextMustFitTheMessageWindow) {
+    int itemBytes[64] = {};
+    itemBytes[5] = 12;  // 72 pixels
+    const std::string line33 = "text " + [] {
+        std::string s;
+        for (int i = 0; i < 33; ++i) s += "あ";
+        return s;
+    }();
+    struct Case {
+        std::string page;
+        int errorLine;  // 0: fits
+    } cases[] = {
+        {line33 + "\n", 0},
+        {line33 + "い\n", 2},  // 34 characters
+        {"hero\n" + std::string("text ") + "ああああああああああああああああああああああああああああ\n",
+         0},  // 60 + 28 x 12
+        {"hero\ntext ああああああああああああああああああああああああああああ\nitemname 5\n", 4},
+        {"text あ\nnl\ntext い\nnl\ntext う\nnl\ntext え\nwait\ntext お\nnl\n", 0},
+        {"text あ\nnl\ntext い\nnl\ntext う\nnl\ntext え\nnl\ntext お\n", 9},  // a fifth line
+    };
+    for (const Case& c : cases) {
+        ErrorList errors;
+        ScriptSource s = Compile("page 0\n" + c.page, 3, &errors);
+        ASSERT_TRUE(errors.empty()) << errors.Text();
+        CheckScriptLayout(s, itemBytes, &errors);
+        if (c.errorLine == 0) {
+            EXPECT_TRUE(errors.empty()) << c.page << errors.Text();
+        } else {
+            ASSERT_EQ(errors.size(), 1u) << c.page << errors.Text();
+            EXPECT_EQ(errors.all()[0].line, c.errorLine) << c.page;
+        }
+    }
+}
+
 }  // namespace

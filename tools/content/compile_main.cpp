@@ -54,6 +54,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zq-content: %zu error(s), nothing written\n", errors.size());
         return 1;
     }
+    if (mkdir(out.c_str(), 0755) != 0 && errno != EEXIST) {
+        std::fprintf(stderr, "%s: cannot be created\n", out.c_str());
+        return 1;
+    }
     if (!ReplaceFile(out + "/KT.DAT", result.ktDat, &err)) {
         std::fprintf(stderr, "%s\n", err.c_str());
         return 1;

@@ -81,6 +81,13 @@ struct Builder {
             errors->Add(WorldPath("scripts/00.txt"), 0, "missing: script 0 opens every new game");
     }
 
+    void CheckLayout() {
+        int itemBytes[64];
+        for (int n = 0; n < 64; ++n) itemBytes[n] = static_cast<int>(strnlen(tables.itemName[n], 32));
+        for (int n = 0; n < kScriptCount; ++n)
+            if (haveScript[n]) CheckScriptLayout(scripts[n], itemBytes, errors);
+    }
+
     void CheckBattles() {
         // The scripted battle codes and the enemies they bring.
         static const std::map<int, int> kBattleEnemy = {{97, 61}, {99, 62}, {98, 63}, {1, 27},
@@ -172,13 +179,12 @@ struct Builder {
                             " needs an open cell of code " + std::to_string(c) + " at the same place");
     }
 
-    // Sheets of 32 x 32 cells, eight to a row.
+    // Paints a named square picture into a sheet; false when the art lacks it.
     bool PutCell(Picture* sheet, const ArtFile& art, const std::string& path, const std::string& name,
-                 int index, int size, int px, int py) {
+                 int size, int px, int py) {
         auto it = art.pictures.find(name);
         if (it == art.pictures.end()) return false;
         const Picture* pic = NeedPicture(art, path, name, size, size, errors);
-        (void)index;
         if (pic) Blit(*pic, sheet, px, py);
         return true;
     }
@@ -200,15 +206,14 @@ struct Builder {
         LoadArt(path, &art, errors);
         for (int n = 0; n < 64; ++n) {
             std::string name = "icon" + std::to_string(n);
-            bool put =
-                PutCell(&sheet, art, path, name, n, kIconSize, kIconSize * (n % 8), kIconSize * (n / 8));
+            bool put = PutCell(&sheet, art, path, name, kIconSize, kIconSize * (n % 8), kIconSize * (n / 8));
             if (put && n >= kNoneIconBase && n < kNoneIconBase + 3)
                 errors->Add(path, art.pictures[name].line,
                             name + " lies where none" + std::to_string(n - kNoneIconBase + 1) + " goes");
         }
         for (int k = 0; k < 3; ++k) {
             int n = kNoneIconBase + k;
-            PutCell(&sheet, art, path, "none" + std::to_string(k + 1), n, kIconSize, kIconSize * (n % 8),
+            PutCell(&sheet, art, path, "none" + std::to_string(k + 1), kIconSize, kIconSize * (n % 8),
                     kIconSize * (n / 8));
         }
         return sheet;
@@ -240,12 +245,11 @@ struct Builder {
                     errors->Add(path, p.line, name + " lies under a boss picture");
                     continue;
                 }
-                PutCell(&sheet, art, path, name, static_cast<int>(n), kIconSize, kIconSize * (n % 8),
-                        kIconSize * (n / 8));
+                PutCell(&sheet, art, path, name, kIconSize, kIconSize * (n % 8), kIconSize * (n / 8));
             }
         }
         for (int b = kFirstBoss; b < kFirstBoss + 3; ++b)
-            PutCell(&sheet, art, path, "boss" + std::to_string(b), b, kBossSize, kBossSize * (b - 60), 192);
+            PutCell(&sheet, art, path, "boss" + std::to_string(b), kBossSize, kBossSize * (b - 60), 192);
         return sheet;
     }
 
@@ -374,6 +378,7 @@ bool BuildContent(const BuildOptions& opt, BuildResult* result, ErrorList* error
     b.LoadScripts();
     b.CheckCells();
     b.CheckBattles();
+    b.CheckLayout();
 
     KtParts parts;
     GAME_DATA_ST& head = parts.head;

@@ -171,6 +171,7 @@ struct Parser {
                 return;
             }
             b.insert(b.end(), sjis.begin(), sjis.end());
+            page->layout.push_back({LayoutStep::kText, SjisCharCount(sjis), lineNo});
         } else if (op == "char") {
             // Two raw bytes of one double-byte character, for characters
             // that do not survive the trip through UTF-8.
@@ -188,12 +189,16 @@ struct Parser {
             }
             b.push_back(static_cast<uint8_t>(code >> 8));
             b.push_back(static_cast<uint8_t>(code & 0xFF));
+            page->layout.push_back({LayoutStep::kText, 1, lineNo});
         } else if (op == "nl") {
             if (args(0, "nl")) PutInt32(&b, kOpNewLine);
+            page->layout.push_back({LayoutStep::kNewLine, 0, lineNo});
         } else if (op == "wait") {
             if (args(0, "wait")) PutInt32(&b, kOpWait);
+            page->layout.push_back({LayoutStep::kWait, 0, lineNo});
         } else if (op == "hero") {
             if (args(0, "hero")) PutInt32(&b, kOpHeroName);
+            page->layout.push_back({LayoutStep::kHero, 0, lineNo});
         } else if (op == "progress") {
             if (!args(1, "progress VALUE") || !ParseInt(w[1], -32768, 32767, &v)) {
                 Fail(lineNo, "a progress value is -32768..32767");
@@ -225,6 +230,7 @@ struct Parser {
                 return;
             }
             PutLong(&b, kOpItemName, 0, static_cast<int>(v), 0);
+            page->layout.push_back({LayoutStep::kItemName, static_cast<int>(v), lineNo});
         } else if (op == "battle") {
             if (!args(1, "battle 1..5|a|b|c") || !ParseBattle(w[1], &v)) {
                 Fail(lineNo, "a battle is 1..5, or a, b, c for the bosses");
@@ -370,6 +376,47 @@ void CheckScriptFlow(const ScriptSource& script, ErrorList* errors) {
         std::vector<int> path;
         std::map<std::pair<int, int>, int> assumed;
         checker.Walk(page.label, &path, &assumed);
+    }
+}
+
+void CheckScriptLayout(const ScriptSource& script, const int itemBytes[64], ErrorList* errors) {
+    // The text area is (6, 294)-(414, 378); lines start at x 12 and y 305,
+    // 20 apart. A character is 12 pixels, a hero name 60, an item name 6 a byte.
+    const int kWidth = 414 - 12, kLines = 4;
+    for (const ScriptPage& page : script.pages) {
+        int x = 0, lines = 1;
+        bool wideReported = false;
+        for (const LayoutStep& step : page.layout) {
+            switch (step.kind) {
+                case LayoutStep::kText:
+                    x += 12 * step.value;
+                    break;
+                case LayoutStep::kHero:
+                    x += 60;
+                    break;
+                case LayoutStep::kItemName:
+                    x += 6 * itemBytes[step.value & 63];
+                    break;
+                case LayoutStep::kNewLine:
+                    x = 0;
+                    wideReported = false;
+                    if (++lines == kLines + 1)
+                        errors->Add(script.file, step.line,
+                                    "a fifth line before a wait runs below the message window");
+                    break;
+                case LayoutStep::kWait:
+                    x = 0;
+                    lines = 1;
+                    wideReported = false;
+                    break;
+            }
+            if (x > kWidth && !wideReported) {
+                errors->Add(script.file, step.line,
+                            "the line is " + std::to_string(x) + " pixels wide, the message window holds " +
+                                std::to_string(kWidth) + " (33 characters)");
+                wideReported = true;
+            }
+        }
     }
 }
 

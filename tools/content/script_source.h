@@ -37,6 +37,13 @@ enum OpCode : int32_t {
     kOpEvent = 12,
 };
 
+// What a shown page puts in the message window, for the layout check.
+struct LayoutStep {
+    enum Kind { kText, kHero, kItemName, kNewLine, kWait } kind;
+    int value;  // characters of a text, the item of an item name
+    int line;
+};
+
 struct ScriptPage {
     enum Kind { kShown, kEmpty, kCondition } kind = kShown;
     int32_t label = 0;
@@ -45,6 +52,7 @@ struct ScriptPage {
     int condLine = 0;
     std::vector<std::pair<int, int>> progressSets;  // value, line
     std::vector<uint8_t> bytes;                     // without the end code
+    std::vector<LayoutStep> layout;
 };
 
 struct ScriptSource {
@@ -58,6 +66,11 @@ void ParseScript(const std::string& file, const std::vector<std::string>& lines,
 // Talk scripts only: every reachable progress value has a page and the
 // condition pages cannot lead around in a circle.
 void CheckScriptFlow(const ScriptSource& script, ErrorList* errors);
+// Every line of text fits the message window (402 pixels from x 12: 33
+// characters) and at most four lines stand in it before a wait clears it.
+// itemBytes[n] is the length of item n's name, which an item name takes 6
+// pixels a byte for.
+void CheckScriptLayout(const ScriptSource& script, const int itemBytes[64], ErrorList* errors);
 // Fills the script's area (kScriptAreaSize bytes).
 void WriteScriptArea(const ScriptSource& script, uint8_t* area);
 // True when the area holds a script (a compiled area is never all zero).
