@@ -74,7 +74,7 @@ def main():
     bin_dir, out = sys.argv[1], sys.argv[2]
     kt = open(os.path.join(bin_dir, "KT.DAT"), "rb").read()
     qz = open(os.path.join(bin_dir, "QZ.DAT"), "rb").read()
-    for target in ("kt_dat", "quiz_bank", "save_file", "script"):
+    for target in ("kt_dat", "bmp", "quiz_bank", "save_file", "script"):
         os.makedirs(os.path.join(out, target), exist_ok=True)
 
     head = bytearray(kt[:HEAD])
@@ -82,6 +82,9 @@ def main():
         pictures = [bmp(**FLAVOURS[(n + k) % len(FLAVOURS)]) for k in range(5)]
         struct.pack_into("<5i", head, PICTURE_SIZES, *[len(p) for p in pictures])
         write(os.path.join(out, "kt_dat", "flavour%02d" % n), bytes(head) + b"".join(pictures))
+
+    for n, flavour in enumerate(FLAVOURS):
+        write(os.path.join(out, "bmp", "flavour%02d" % n), bmp(**flavour))
 
     write(os.path.join(out, "quiz_bank", "built"), qz)
 

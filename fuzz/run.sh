@@ -11,7 +11,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-900}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(kt_dat quiz_bank save_file script)
+[ ${#targets[@]} -eq 0 ] && targets=(kt_dat bmp quiz_bank save_file script)
 build=${BUILD_DIR:-$root/build-fuzz}
 data=${DATA_DIR:-$root/build/bin}
 
@@ -26,6 +26,7 @@ export SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy
 for t in "${targets[@]}"; do
   case $t in
     kt_dat) max=40000 ;;
+    bmp) max=16384 ;;
     quiz_bank) max=320000 ;;
     save_file) max=4096 ;;
     script) max=33000 ;;

@@ -12,6 +12,31 @@ namespace {
 // The game writes colours as 0x00BBGGRR; pictures hold 0x00RRGGBB.
 uint32_t ToRgb(TColor c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); }
 
+// The largest picture accepted: far above the 1024 x 1024 maps, yet small
+// enough that a damaged header cannot make the decoder allocate gigabytes
+// and spend a minute filling them from a file of a few bytes.
+constexpr int64_t kMaxBmpSide = 16384;
+constexpr int64_t kMaxBmpPixels = 16 * 1024 * 1024;
+
+// The picture size the header declares, checked before the decoder sees it;
+// false with the reason when it is out of bounds. The caller has made sure
+// the file holds at least the 54 bytes of the headers.
+bool BmpSizeFits(const uint8_t* data, std::string* error) {
+    auto get16 = [&](size_t at) { return static_cast<int64_t>(data[at] | (data[at + 1] << 8)); };
+    auto get32 = [&](size_t at) {
+        return static_cast<int64_t>(static_cast<int32_t>(static_cast<uint32_t>(get16(at)) |
+                                                         (static_cast<uint32_t>(get16(at + 2)) << 16)));
+    };
+    const bool core = get32(14) == 12;  // the old header with 16-bit sizes
+    const int64_t w = core ? get16(18) : get32(18);
+    const int64_t h = core ? get16(20) : get32(22);
+    const int64_t ah = h < 0 ? -h : h;
+    if (w <= kMaxBmpSide && ah <= kMaxBmpSide && w * ah <= kMaxBmpPixels) return true;
+    if (error)
+        *error = "picture of " + std::to_string(w) + " x " + std::to_string(h) + " pixels is too large";
+    return false;
+}
+
 }  // namespace
 
 void Picture::Resize(int w, int h, uint32_t fill) {
@@ -25,6 +50,7 @@ bool Picture::LoadBmp(const uint8_t* data, size_t size, std::string* error) {
         if (error) *error = "not a BMP file (too short)";
         return false;
     }
+    if (!BmpSizeFits(data, error)) return false;
     SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
     SDL_Surface* raw = rw ? SDL_LoadBMP_RW(rw, 1) : nullptr;
     if (!raw) {
@@ -130,9 +156,11 @@ void TCanvas::CopyRect(const TRect& dst, const TCanvas& src, const TRect& srcRec
     }
     if (srcInside && dw == sw && dh == sh) {
         for (int y = y0; y < y1; ++y) {
+            // The offset of the first copied pixel is never negative, while
+            // srcRect.left - dst.left alone often is.
             const uint32_t* srow = &in.pixels[static_cast<size_t>(srcRect.top + y - dst.top) * in.width +
-                                              srcRect.left - dst.left];
-            std::memcpy(&out.pixels[static_cast<size_t>(y) * out.width + x0], srow + x0,
+                                              static_cast<size_t>(srcRect.left + x0 - dst.left)];
+            std::memcpy(&out.pixels[static_cast<size_t>(y) * out.width + x0], srow,
                         static_cast<size_t>(x1 - x0) * 4);
         }
         return;

@@ -44,9 +44,12 @@ std::string CheckPicture(const Picture& p) {
     return {};
 }
 
-// The headless platform, started once per process; every run gets a fresh
-// form so that nothing one input drew reaches the next.
+// The headless platform and one form, made once per process: a form holds
+// megabytes of pictures, and allocating them afresh for every input would
+// cost more than the run itself. Each input gets the form's controls and
+// timers back as a fresh form has them.
 void FreshForm() {
+    static TForm1* made = nullptr;
     if (!zq_platform::PlatformReady() || !Platform().Headless()) {
         PlatformOptions opt;
         opt.headless = true;
@@ -57,15 +60,34 @@ void FreshForm() {
             std::fprintf(stderr, "headless platform: %s\n", error.c_str());
             std::abort();
         }
+        made = nullptr;
     }
     Platform().Reset();
     Platform().SetMaxTicks(-1);
-    CreateForm1();
-    Form1->OnKeyDown = FormKeyDown;
-    Form1->OnMouseMove = Image4MouseMove;
-    Form1->OnClick = Image4Click;
-    Form1->Timer1.OnTimer = Timer1Timer;
-    Form1->Timer2.OnTimer = Timer2Timer;
+    if (Form1 == nullptr || Form1 != made) {
+        CreateForm1();
+        made = Form1;
+    }
+    TForm1& f = *Form1;
+    f.closed = false;
+    for (TImage* i : {&f.Image3, &f.Image62, &f.Image100, &f.Image101, &f.Image102, &f.Image2, &f.Image1,
+                      &f.Image50, &f.Image51, &f.Image52, &f.Image99, &f.Image5, &f.Image66})
+        i->Visible = false;
+    f.Image4.Visible = true;
+    f.Image3.Left = 192;
+    f.Image3.Top = 128;
+    f.Timer1.Interval = 15;
+    f.Timer1.Enabled = true;
+    f.Timer2.Interval = 500;
+    f.Timer2.Enabled = false;
+    f.MPlay1.Close();
+    f.MPlay2.Close();
+    f.OnShow = nullptr;
+    f.OnKeyDown = FormKeyDown;
+    f.OnMouseMove = Image4MouseMove;
+    f.OnClick = Image4Click;
+    f.Timer1.OnTimer = Timer1Timer;
+    f.Timer2.OnTimer = Timer2Timer;
     PlatformLog() = PlatformRecord{};
 }
 
@@ -189,18 +211,26 @@ std::string KtDat(const uint8_t* data, size_t size) {
     if (parts.scripts.size() != kKtScriptBlockSize) return "script block of the wrong size";
     CheckQuestionCounts(parts.head, &err);
     for (int k = 0; k < kKtPictureCount; ++k) {
-        const std::vector<uint8_t>& bmp = parts.pictures[k];
-        Picture picture;
-        if (picture.LoadBmp(bmp.data(), bmp.size(), &err)) {
-            std::string broken = CheckPicture(picture);
-            if (!broken.empty()) return broken;
-        }
-        int w = 0, h = 0;
-        std::vector<uint32_t> px;
-        if (ReadBmp(bmp.data(), bmp.size(), &w, &h, &px, &err)) {
-            if (w <= 0 || h <= 0 || px.size() != static_cast<size_t>(w) * static_cast<size_t>(h))
-                return Broken("ReadBmp gave %ld x %ld with %ld pixels", w, h, static_cast<long>(px.size()));
-        }
+        std::string broken = Bmp(parts.pictures[k].data(), parts.pictures[k].size());
+        if (!broken.empty()) return Broken("picture %ld: ", k + 1) + broken;
+    }
+    return {};
+}
+
+std::string Bmp(const uint8_t* data, size_t size) {
+    std::string err;
+    Picture picture;
+    if (picture.LoadBmp(data, size, &err)) {
+        std::string broken = CheckPicture(picture);
+        if (!broken.empty()) return broken;
+    } else if (err.empty()) {
+        return "LoadBmp refused without a reason";
+    }
+    int w = 0, h = 0;
+    std::vector<uint32_t> px;
+    if (ReadBmp(data, size, &w, &h, &px, &err)) {
+        if (w <= 0 || h <= 0 || px.size() != static_cast<size_t>(w) * static_cast<size_t>(h))
+            return Broken("ReadBmp gave %ld x %ld with %ld pixels", w, h, static_cast<long>(px.size()));
     }
     return {};
 }

@@ -14,6 +14,10 @@ namespace zqfuzz {
 // that the fuzzer works on the head and the pictures): ParseKtDat, the
 // question counts and both BMP decoders on every picture.
 std::string KtDat(const uint8_t* data, size_t size);
+// One picture of KT.DAT (or of pictures/) alone, through both BMP decoders:
+// the same work as the pictures of KtDat, without the megabytes of copying
+// that the whole file costs every run.
+std::string Bmp(const uint8_t* data, size_t size);
 // QZ.DAT: DecodeQuizBank, then every question and answer as a battle shows it.
 std::string QuizBank(const uint8_t* data, size_t size);
 // KTSAVE.BIN at start-up (PrepareSaveFile on these bytes), then continuing

@@ -21,6 +21,7 @@ struct Target {
 };
 
 const Target kTargets[] = {{"kt_dat", zqfuzz::KtDat},
+                           {"bmp", zqfuzz::Bmp},
                            {"quiz_bank", zqfuzz::QuizBank},
                            {"save_file", zqfuzz::SaveFile},
                            {"script", zqfuzz::Script}};

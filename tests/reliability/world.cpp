@@ -67,9 +67,11 @@ std::string WriteSmallWorld() {
     }
     parts.head.fanQuestionCount = 2;
     parts.head.generalQuestionCount = 3;
-    parts.pictures[0] = Tiles(1024, 1024);
-    parts.pictures[1] = Tiles(256, 256);
-    parts.pictures[2] = Tiles(1024, 1024);
+    // Map pictures smaller than the maps: the view must clip, and small
+    // pictures keep each load cheap.
+    parts.pictures[0] = Tiles(256, 256);
+    parts.pictures[1] = Tiles(128, 512);
+    parts.pictures[2] = Tiles(512, 256);
     parts.pictures[3] = Tiles(256, 256);
     parts.pictures[4] = Tiles(256, 448);
     parts.scripts.assign(kKtScriptBlockSize, 0);

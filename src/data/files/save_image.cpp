@@ -6,7 +6,9 @@
 void ReadSaveImage(const std::vector<uint8_t>& file, MY_STATUS_ST slots[kSaveSlotCount],
                    SETTING_ST* setting) {
     uint8_t image[kSaveFileSize] = {};
-    std::memcpy(image, file.data(), std::min(file.size(), kSaveFileSize));
+    // An empty file has no data pointer, and memcpy must not get one even
+    // for zero bytes.
+    if (!file.empty()) std::memcpy(image, file.data(), std::min(file.size(), kSaveFileSize));
     std::memcpy(slots, image, kSaveSlotsSize);
     std::memcpy(setting, image + kSaveSettingsOffset, sizeof(SETTING_ST));
 }
