@@ -187,7 +187,9 @@ bool TMediaPlayer::Play() {
         return true;
     }
     if (Headless()) {
-        // A sound that stands at its end starts again from the beginning.
+        // A sound that ran out stands at its end, and so starts again from
+        // the beginning; one that was stopped midway goes on where it was.
+        if (m.playing) m.posMs = m.lengthMs;
         if (m.posMs >= m.lengthMs) m.posMs = 0;
         m.startMs = ClockMs() - m.posMs;
         m.playing = true;

@@ -298,9 +298,16 @@ TEST_P(MediaTest, ModeStopsAfterTheSoundsLength) {
                                        TMPMode::Playing, TMPMode::Playing, TMPMode::Stopped,
                                        TMPMode::Stopped, TMPMode::Stopped};
     EXPECT_EQ(gModes, want);
-    // Played again at its end it starts from the beginning.
+    // Played again at its end it starts from the beginning: a whole 500 ms.
     EXPECT_TRUE(player.Play());
     EXPECT_EQ(player.Mode(), TMPMode::Playing);
+    gModes.assign(1, TMPMode::Playing);  // no second Play from the handler
+    Platform().SetMaxTicks(Platform().Ticks() + 4);
+    Platform().Run(*Form1);
+    EXPECT_EQ(gModes.back(), TMPMode::Playing);  // at 1200 ms
+    Platform().SetMaxTicks(Platform().Ticks() + 1);
+    Platform().Run(*Form1);
+    EXPECT_EQ(gModes.back(), TMPMode::Stopped);  // at 1300 ms
     EXPECT_TRUE(player.Stop());
     EXPECT_EQ(player.Mode(), TMPMode::Stopped);
     EXPECT_TRUE(player.Close());
