@@ -1,6 +1,7 @@
 #include "music.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <map>
@@ -113,6 +114,7 @@ class Parser {
                 int count = 2;
                 if (j < src.size() && std::isdigit(static_cast<unsigned char>(src[j])))
                     count = ReadInt(src, &j);
+                if (count < 1 || count > 256) return Fail(line, "a repeat count is 1..256");
                 // The part after ':' is left out of the last pass.
                 const std::string head =
                     src.substr(i + 1, (colon == std::string::npos ? end : colon) - i - 1);
