@@ -186,8 +186,13 @@ bool ReadCounts(const std::string& path, int* fanCount, int* generalCount, std::
         std::vector<std::string> w = SplitWords(StripComment(line));
         long v = 0;
         if (w.size() != 2 || !ParseInt(w[1], 0, kQuizRecords, &v)) continue;
-        if (w[0] == "fan") *fanCount = static_cast<int>(v), haveFan = true;
-        if (w[0] == "general") *generalCount = static_cast<int>(v), haveGeneral = true;
+        if (w[0] == "fan") {
+            *fanCount = static_cast<int>(v);
+            haveFan = true;
+        } else if (w[0] == "general") {
+            *generalCount = static_cast<int>(v);
+            haveGeneral = true;
+        }
     }
     if (!haveFan || !haveGeneral) {
         *err = path + ": expected the lines 'fan N' and 'general N'";
