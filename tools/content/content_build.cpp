@@ -323,8 +323,14 @@ Picture MakeOldMap(const Picture& map0) {
         int best = -1;
         for (int k = 0; k < 3; ++k) {
             int lo = 255, hi = 0;
-            for (uint32_t c : box) lo = std::min(lo, channel(c, k)), hi = std::max(hi, channel(c, k));
-            if (hi - lo > best) best = hi - lo, *widest = k;
+            for (uint32_t c : box) {
+                lo = std::min(lo, channel(c, k));
+                hi = std::max(hi, channel(c, k));
+            }
+            if (hi - lo > best) {
+                best = hi - lo;
+                *widest = k;
+            }
         }
         return best;
     };
@@ -332,7 +338,11 @@ Picture MakeOldMap(const Picture& map0) {
         int pick = -1, pickRange = 0, pickChannel = 0;
         for (size_t b = 0; b < boxes.size(); ++b) {
             int ch = 0, r = range(boxes[b], &ch);
-            if (r > pickRange) pick = static_cast<int>(b), pickRange = r, pickChannel = ch;
+            if (r > pickRange) {
+                pick = static_cast<int>(b);
+                pickRange = r;
+                pickChannel = ch;
+            }
         }
         if (pick < 0) break;  // every box holds a single colour
         std::vector<uint32_t>& box = boxes[pick];
