@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "app/game_state.h"
@@ -177,6 +179,27 @@ TEST_F(BattleSceneTest, DefeatInARandomBattleRevivesAtTheCastle) {
         EXPECT_EQ(G.progressBeforeRevival, 12);
         EXPECT_EQ(G.myStatus.scriptProgress[0], 60);
     }
+}
+
+TEST_F(BattleSceneTest, DefeatInAScriptedBattleGoesToTheTitleWithFreshData) {
+    const std::string dir = std::string(ZQ_BIN_DIR) + "/";
+    if (!std::filesystem::exists(dir + "KT.DAT") || !std::filesystem::exists(dir + "QZ.DAT")) {
+        GTEST_SKIP() << "the built game data is not in " << dir;
+    }
+    std::snprintf(G.appDir, sizeof G.appDir, "%s", dir.c_str());
+    G.scriptedBattle = 97;
+    G.statusBackup = G.myStatus;
+    G.myStatus.exp = 4321;
+    G.gameData.enemy[1].maxHp = -77;  // the reload puts the file's value back
+    G.damage = 999;
+    G.returnScene = SCENE_QUIZ;
+    G.scene = SCENE_ENEMY_TURN;
+    for (int i = 0; i < 400 && G.scene == SCENE_ENEMY_TURN; ++i) SceneEnemyTurn();
+    EXPECT_EQ(G.scene, SCENE_TITLE);
+    EXPECT_EQ(G.scriptedBattle, 0);
+    EXPECT_NE(G.gameData.enemy[1].maxHp, -77);
+    EXPECT_EQ(G.myStatus.exp, 0);  // the data load starts a new game
+    EXPECT_GT(G.myStatus.hp, 0);
 }
 
 TEST_F(BattleSceneTest, ScriptedBattleOffersNoChoice) {
