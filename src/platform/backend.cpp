@@ -106,9 +106,18 @@ int64_t BackendBase::WallSeconds() {
 void BackendBase::SetInput(std::vector<InputEvent> events) {
     std::stable_sort(events.begin(), events.end(),
                      [](const InputEvent& a, const InputEvent& b) { return a.tick < b.tick; });
-    replay_ = std::move(events);
+    // Answers go to the boxes in their order, whatever their tick: a box that
+    // stayed open for some ticks in a windowed game closes at once in a
+    // headless replay, and must still get its own answer, not an earlier one.
+    replay_.clear();
     replayPos_ = 0;
     answers_.clear();
+    for (const InputEvent& e : events) {
+        if (e.kind == InputEvent::Answer)
+            answers_.push_back(e.ok);
+        else
+            replay_.push_back(e);
+    }
 }
 
 void BackendBase::Reset() {
@@ -185,7 +194,6 @@ void BackendBase::DeliverReplay(TForm1& form, int64_t t) {
                 DeliverClick(form, e.x, e.y, true);
                 break;
             case InputEvent::Answer:
-                answers_.push_back(e.ok);
                 break;
         }
     }

@@ -55,10 +55,11 @@ class Backend {
     virtual bool Headless() const = 0;
     // Ticks of Timer1 run so far.
     virtual int64_t Ticks() const = 0;
-    // Replaces the replayed events. An event of tick T comes just before the
-    // Timer1 tick whose number (Ticks() before it runs) is T; one whose tick
-    // has passed comes before the next tick. Inside a tick's handler Ticks()
-    // already counts that tick.
+    // Replaces the replayed events. A key or click of tick T comes just
+    // before the Timer1 tick whose number (Ticks() before it runs) is T; one
+    // whose tick has passed comes before the next tick. Inside a tick's
+    // handler Ticks() already counts that tick. Answers go to the boxes in
+    // their order; a box with no answer left gets OK (headless) or is shown.
     virtual void SetInput(std::vector<InputEvent> events) = 0;
     // Run stops after n Timer1 ticks; -1 = no limit.
     virtual void SetMaxTicks(int64_t n) = 0;

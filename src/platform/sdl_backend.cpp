@@ -103,7 +103,7 @@ class SdlBackend : public BackendBase {
         SDL_StopTextInput();
         if (!AudioOpen())
             std::fprintf(stderr, "zentoquest: no audio device, playing silently: %s\n", SDL_GetError());
-        start_ = SDL_GetTicks64();
+        realMark_ = RealMs();
         return true;
     }
 
@@ -114,12 +114,18 @@ class SdlBackend : public BackendBase {
             // The first tick comes one interval after the start sequence,
             // however long the loading took.
             if (form.Timer1.Enabled) form.Timer1.Enabled.Restamp(NowMs());
+            realStamp1_ = RealMs();
         }
         while (!form.closed && !TickLimitReached()) Pump();
         Present(true);
     }
 
-    int64_t NowMs() override { return static_cast<int64_t>(SDL_GetTicks64() - start_); }
+    // The game's clock. It moves like the headless one, from tick to tick by
+    // Timer1's interval, so that the answer clock and the seconds the game
+    // seeds its draws with come out the same when a recording is replayed
+    // headless. Only while Timer1 is off and no tick runs does it follow the
+    // real time, so that Timer2 and the wall clock still go on.
+    int64_t NowMs() override { return vnow_; }
 
     int MessageBox(const std::string& sjisText, const std::string&, bool okCancel) override {
         LogBox(sjisText);
@@ -149,7 +155,10 @@ class SdlBackend : public BackendBase {
     bool Headless() const override { return false; }
 
  protected:
-    void ResetClock() override { start_ = SDL_GetTicks64(); }
+    void ResetClock() override {
+        vnow_ = 0;
+        realMark_ = realStamp1_ = RealMs();
+    }
 
  private:
     struct Box {
@@ -166,14 +175,47 @@ class SdlBackend : public BackendBase {
         SDL_Event e;
         while (!form.closed && SDL_PollEvent(&e)) Handle(e);
         if (form.closed) return;
-        const int64_t now = NowMs();
-        if (DueAt(form.Timer1) <= now && !TickLimitReached()) RunTimer1(form);
-        if (!form.closed && DueAt(form.Timer2) <= NowMs()) RunTimer2(form);
+        const int64_t real = RealMs();
+        int64_t nextReal = lastPresent_ + frameMs_;
+        const int64_t due1 = DueAt(form.Timer1);
+        if (due1 != kNever) {
+            // A tick comes one real interval after Timer1 was last switched
+            // on; the Timer2 events that fall before it on the game clock
+            // come first, as in a headless run.
+            if (form.Timer1.Enabled.since() != seenSince1_) {
+                seenSince1_ = form.Timer1.Enabled.since();
+                realStamp1_ = real;
+            }
+            const int64_t realDue = realStamp1_ + form.Timer1.Interval;
+            if (realDue <= real && !TickLimitReached()) {
+                while (!form.closed && DueAt(form.Timer2) < due1) {
+                    vnow_ = std::max(vnow_, DueAt(form.Timer2));
+                    RunTimer2(form);
+                }
+                if (form.closed) return;
+                vnow_ = std::max(vnow_, due1);
+                RunTimer1(form);
+                realStamp1_ = RealMs();
+                seenSince1_ = form.Timer1.Enabled.since();
+            } else {
+                nextReal = std::min(nextReal, realDue);
+            }
+            realMark_ = RealMs();
+        } else if (runningTick_ < 0) {
+            vnow_ += real - realMark_;
+            realMark_ = real;
+            while (!form.closed && DueAt(form.Timer2) <= vnow_) RunTimer2(form);
+            if (DueAt(form.Timer2) != kNever)
+                nextReal = std::min(nextReal, real + DueAt(form.Timer2) - vnow_);
+        } else {
+            realMark_ = real;  // a box inside a tick holds the game clock
+        }
         Present(false);
-        const int64_t next = std::min({DueAt(form.Timer1), DueAt(form.Timer2), lastPresent_ + frameMs_});
-        const int64_t wait = std::clamp<int64_t>(next - NowMs(), 0, frameMs_);
+        const int64_t wait = std::clamp<int64_t>(nextReal - RealMs(), 0, frameMs_);
         if (wait > 0) SDL_WaitEventTimeout(nullptr, static_cast<int>(wait));
     }
+
+    int64_t RealMs() const { return static_cast<int64_t>(SDL_GetTicks64()); }
 
     void Handle(const SDL_Event& e) {
         TForm1& form = *form_;
@@ -277,7 +319,7 @@ class SdlBackend : public BackendBase {
     // Shows the form's picture at most once a display frame, and only when
     // it changed; never waits for the display.
     void Present(bool now) {
-        const int64_t t = NowMs();
+        const int64_t t = RealMs();
         if (!now && t - lastPresent_ < frameMs_) return;
         lastPresent_ = t;
         ComposeScreen(*form_, &frame_);
@@ -298,7 +340,10 @@ class SdlBackend : public BackendBase {
     TForm1* form_ = nullptr;
     Box* box_ = nullptr;
     SDL_Keycode heldBoxKey_ = SDLK_UNKNOWN;
-    Uint64 start_ = 0;
+    int64_t vnow_ = 0;         // the game clock
+    int64_t realMark_ = 0;     // real time the game clock was last set by
+    int64_t realStamp1_ = 0;   // real time Timer1 was last switched on
+    int64_t seenSince1_ = -1;  // Timer1's switch-on time on the game clock, as last seen
     int64_t frameMs_ = 16;
     int64_t lastPresent_ = -1000;
     bool forceRedraw_ = true;

@@ -220,7 +220,9 @@ void AskThree() {
 TEST_F(HeadlessLoop, MessageBoxTakesQueuedAnswersThenOk) {
     std::vector<InputEvent> ev;
     std::string error;
-    ASSERT_TRUE(ParseInputFile("0 answer cancel\n0 answer ok\n", &ev, &error));
+    // Boxes take the answers in order, whatever their tick: a windowed box
+    // that stayed open until tick 7 closes at once here.
+    ASSERT_TRUE(ParseInputFile("7 answer cancel\n9 answer ok\n", &ev, &error));
     Platform().SetInput(ev);
     Form1->Timer1.OnTimer = AskThree;
     Platform().Run(*Form1);
