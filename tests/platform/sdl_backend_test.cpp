@@ -161,4 +161,25 @@ TEST_F(SdlBackendTest, TicksKeepRunningWhileAClickOpenedBoxIsShown) {
     EXPECT_EQ(Recorded(), "1 click 440 262\n4 answer ok\n");
 }
 
+std::vector<std::pair<int64_t, int>> gBeats;  // game clock and tick count at each Timer2 event
+void Beat() { gBeats.emplace_back(Platform().NowMs(), gSeen->ticks); }
+void StartClockThenClose(int tick) {
+    if (tick == 0) Form1->Timer2.Enabled = true;
+    if (tick == 12) Form1->Close();
+}
+
+TEST_F(SdlBackendTest, GameClockStepsByTheTickIntervalAsHeadless) {
+    gScript = StartClockThenClose;
+    gBeats.clear();
+    Form1->Timer2.Interval = 20;
+    Form1->Timer2.OnTimer = Beat;
+    Platform().Run(*Form1);
+    // Tick n runs at 5 * (n + 1) ms of game time whatever the real time was;
+    // Timer2, started in tick 0, beats every 20 ms of it, after the tick of
+    // the same time (as headless) and before the next. Tick 12 closes.
+    const std::vector<std::pair<int64_t, int>> want = {{25, 5}, {45, 9}};
+    EXPECT_EQ(gBeats, want);
+    EXPECT_EQ(Platform().NowMs(), 65);
+}
+
 }  // namespace
