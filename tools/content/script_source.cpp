@@ -432,7 +432,7 @@ void WriteScriptArea(const ScriptSource& script, uint8_t* area) {
     for (size_t i = 0; i < script.pages.size() && i < static_cast<size_t>(kPagesPerScript); ++i) {
         const std::vector<uint8_t>& b = script.pages[i].bytes;
         size_t n = std::min(b.size(), kPageSize);
-        std::memcpy(area + kPageOffset + kPageSize * i, b.data(), n);
+        if (n > 0) std::memcpy(area + kPageOffset + kPageSize * i, b.data(), n);
     }
 }
 
