@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "app/desktop/desktop_start.h"
 #include "app/dump_state.h"
 #include "app/frame_tick.h"
 #include "app/options.h"
@@ -23,7 +24,7 @@ std::string ExecutablePath(const char* argv0) {
     return argv0 ? argv0 : "";
 }
 
-int Run(const Options& opt, const char* argv0) {
+int Run(const Options& opt) {
     std::string error;
     if (!InitPlatform(opt.platform, &error)) {
         std::fprintf(stderr, "zentoquest: %s\n", error.c_str());
@@ -31,7 +32,7 @@ int Run(const Options& opt, const char* argv0) {
     }
     CreateForm1();
     InstallFormHandlers();
-    SetStartupDirectory(opt.dataDir.empty() ? ProgramDirectory(ExecutablePath(argv0)) : opt.dataDir);
+    SetStartupDirectory(opt.dataDir);
 
     Platform().Run(*Form1);
 
@@ -67,7 +68,10 @@ int main(int argc, char** argv) {
         return 0;
     }
     try {
-        return Run(opt, argv[0]);
+        // Data, save and config directories; the settings command ends here.
+        int code = 0;
+        if (PrepareDesktop(&opt, ProgramDirectory(ExecutablePath(argv[0])), &code)) return code;
+        return Run(opt);
     } catch (const std::exception& e) {
         // Anything that escapes a handler ends up here, shown and not crashed.
         std::fprintf(stderr, "zentoquest: %s\n", e.what());

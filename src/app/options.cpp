@@ -5,6 +5,13 @@
 
 namespace {
 
+bool ParseSwitch(const char* text, int* out) {
+    const std::string t = text ? text : "";
+    if (t != "on" && t != "off") return false;
+    *out = t == "on" ? 1 : 0;
+    return true;
+}
+
 bool ParseInt(const char* text, long long lo, long long hi, long long* out) {
     if (!text || !*text) return false;
     char* end = nullptr;
@@ -21,14 +28,24 @@ const char* UsageText() {
            "  --scale N           window scale factor (default 2)\n"
            "  --fullscreen        start in fullscreen (Alt+Enter toggles)\n"
            "  --headless          no window, no audio device, a virtual clock\n"
-           "  --data-dir DIR      the directory of the game's files (default: the program's)\n"
+           "  --data-dir DIR      the game's files (default: beside the program, else\n"
+           "                      ../share/zentoquest from it)\n"
            "  --clock SECONDS     wall-clock time at start, in Unix seconds\n"
            "  --input FILE        replay recorded events\n"
            "  --record FILE       record the player's events\n"
            "  --ticks N           stop after N frame ticks\n"
            "  --dump-state FILE   write the game state as JSON at exit\n"
            "  --screenshot FILE   write a PNG of the window at exit\n"
-           "  --help, --version\n";
+           "  --save-dir DIR      where KTSAVE.BIN lives (default: beside the data when\n"
+           "                      that can be written, else ~/.local/share/zentoquest)\n"
+           "  --config FILE       the config file (default ~/.config/zentoquest/config.txt)\n"
+           "  --music-volume N    music volume 0..100, remembered in the config file\n"
+           "  --sound-volume N    sound effect volume 0..100, remembered in the config file\n"
+           "  --sound on|off      write sound on or off into the save file and exit\n"
+           "  --speed 0..4        write the game speed (0 slowest) into the save file and exit\n"
+           "  --easy on|off       write easy mode into the save file and exit\n"
+           "  --help, --version\n"
+           "Keys: F4 or Alt+Enter fullscreen, F5 zoom, F12 screenshot.\n";
 }
 
 bool ParseOptions(int argc, const char* const* argv, Options* out, std::string* error) {
@@ -90,6 +107,37 @@ bool ParseOptions(int argc, const char* const* argv, Options* out, std::string* 
         } else if (arg == "--screenshot") {
             if (!value(&v)) return false;
             out->screenshot = v;
+        } else if (arg == "--save-dir") {
+            if (!value(&v)) return false;
+            if (!*v) {
+                *error = "--save-dir wants a directory";
+                return false;
+            }
+            out->saveDir = v;
+            if (out->saveDir.back() != '/') out->saveDir += '/';
+        } else if (arg == "--config") {
+            if (!value(&v)) return false;
+            out->configFile = v;
+        } else if (arg == "--music-volume" || arg == "--sound-volume") {
+            if (!value(&v)) return false;
+            if (!ParseInt(v, 0, 100, &n)) {
+                *error = arg + " wants a whole number from 0 to 100, not '" + std::string(v) + "'";
+                return false;
+            }
+            (arg == "--music-volume" ? out->musicVolume : out->soundVolume) = static_cast<int>(n);
+        } else if (arg == "--sound" || arg == "--easy") {
+            if (!value(&v)) return false;
+            if (!ParseSwitch(v, arg == "--sound" ? &out->settings.soundOn : &out->settings.easy)) {
+                *error = arg + " wants on or off, not '" + std::string(v) + "'";
+                return false;
+            }
+        } else if (arg == "--speed") {
+            if (!value(&v)) return false;
+            if (!ParseInt(v, 0, 4, &n)) {
+                *error = "--speed wants 0 (slowest) to 4 (fastest), not '" + std::string(v) + "'";
+                return false;
+            }
+            out->settings.speed = static_cast<int>(n);
         } else {
             *error = "unknown option '" + arg + "'";
             return false;

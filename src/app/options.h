@@ -3,13 +3,19 @@
 
 #include <string>
 
+#include "app/desktop/settings_command.h"
 #include "platform/backend.h"
 
 struct Options {
     PlatformOptions platform;
-    std::string dataDir;     // empty: the program's own directory
-    std::string dumpState;   // --dump-state FILE
-    std::string screenshot;  // --screenshot FILE
+    std::string dataDir;      // empty: the program's own directory
+    std::string dumpState;    // --dump-state FILE
+    std::string screenshot;   // --screenshot FILE
+    std::string saveDir;      // --save-dir DIR; empty: chosen at start
+    std::string configFile;   // --config FILE; empty: the user's config.txt
+    SettingsChange settings;  // --sound, --speed, --easy: write them and exit
+    int musicVolume = -1;     // --music-volume 0..100, remembered in the config
+    int soundVolume = -1;     // --sound-volume 0..100
     bool help = false;
     bool version = false;
 };

@@ -13,6 +13,7 @@
 namespace {
 
 bool failureShown = false;
+std::string saveDirectory;
 
 // One message per run: a read-only folder would otherwise interrupt every
 // save with the same box.
@@ -36,7 +37,11 @@ void Replace(const std::vector<uint8_t>& image) {
 
 }  // namespace
 
-std::string SaveFilePath() { return std::string(G.appDir) + "KTSAVE.BIN"; }
+std::string SaveFilePath() {
+    return (saveDirectory.empty() ? std::string(G.appDir) : saveDirectory) + "KTSAVE.BIN";
+}
+
+void SetSaveDirectory(const std::string& dir) { saveDirectory = dir; }
 
 void ResetSaveFailureNotice() { failureShown = false; }
 

@@ -12,5 +12,9 @@ void PrepareSaveFile();
 void WriteSaveFile();
 void WriteSettings();
 std::string SaveFilePath();
+// Where KTSAVE.BIN lives, with its trailing '/'; empty (the default) keeps it
+// beside the game's data in appDir. An installed game whose folder cannot be
+// written keeps its save in the player's data directory instead.
+void SetSaveDirectory(const std::string& dir);
 // Lets the next failed write tell the player again (a fresh run).
 void ResetSaveFailureNotice();

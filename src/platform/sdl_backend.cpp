@@ -9,6 +9,7 @@
 #include "data/files/sjis.h"
 #include "platform/font.h"
 #include "platform/platform_internal.h"
+#include "platform/sdl_desktop.h"
 
 namespace zq_platform {
 namespace {
@@ -103,6 +104,7 @@ class SdlBackend : public BackendBase {
         SDL_StopTextInput();
         if (!AudioOpen())
             std::fprintf(stderr, "zentoquest: no audio device, playing silently: %s\n", SDL_GetError());
+        desktop_.Init(window_);
         realMark_ = RealMs();
         return true;
     }
@@ -175,6 +177,22 @@ class SdlBackend : public BackendBase {
         SDL_Event e;
         while (!form.closed && SDL_PollEvent(&e)) Handle(e);
         if (form.closed) return;
+        if (desktop_.Paused()) {
+            // In the background the game stands still: no tick, no answer
+            // clock, and on return the timers go on where they stood.
+            if (desktop_.TakeRedraw()) forceRedraw_ = true;
+            Present(false);
+            SDL_WaitEventTimeout(nullptr, 100);
+            return;
+        }
+        if (const int64_t paused = desktop_.TakePausedMs()) {
+            realStamp1_ += paused;
+            realMark_ += paused;
+        }
+        std::vector<int> held;
+        desktop_.Repeats(RealMs(), &held);
+        for (int vk : held) GameKey(vk, SDLK_UNKNOWN);
+        if (form.closed) return;
         const int64_t real = RealMs();
         int64_t nextReal = lastPresent_ + frameMs_;
         const int64_t due1 = DueAt(form.Timer1);
@@ -217,8 +235,24 @@ class SdlBackend : public BackendBase {
 
     int64_t RealMs() const { return static_cast<int64_t>(SDL_GetTicks64()); }
 
+    // A key from a controller or a remapped key goes where a keyboard's would.
+    void GameKey(int vk, SDL_Keycode sym) {
+        if (vk == 0) return;
+        if (box_) {
+            BoxKey(vk, sym);
+        } else {
+            DeliverKey(*form_, vk, true);
+        }
+    }
+
     void Handle(const SDL_Event& e) {
         TForm1& form = *form_;
+        std::vector<int> padKeys;
+        if (desktop_.Handle(e, shown_, &padKeys)) {
+            for (int vk : padKeys) GameKey(vk, SDLK_UNKNOWN);
+            if (desktop_.TakeRedraw()) forceRedraw_ = true;
+            return;
+        }
         switch (e.type) {
             case SDL_QUIT:
                 form.Close();
@@ -231,15 +265,11 @@ class SdlBackend : public BackendBase {
                 break;
             case SDL_KEYDOWN: {
                 const SDL_Keysym& k = e.key.keysym;
-                if ((k.sym == SDLK_RETURN || k.sym == SDLK_KP_ENTER) && (k.mod & KMOD_ALT)) {
-                    if (!e.key.repeat) ToggleFullscreen();
-                    break;
-                }
                 // The key that closed a box repeats until it is released;
                 // those repeats belong to the box, not to the game.
                 if (e.key.repeat && k.sym == heldBoxKey_) break;
                 heldBoxKey_ = SDLK_UNKNOWN;
-                const int vk = VirtualKey(k);
+                const int vk = desktop_.MapKey(k, VirtualKey(k));
                 if (vk == 0) break;
                 if (box_) {
                     BoxKey(vk, k.sym);
@@ -310,12 +340,6 @@ class SdlBackend : public BackendBase {
         if (click) b.done = true;
     }
 
-    void ToggleFullscreen() {
-        const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-        SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-        forceRedraw_ = true;
-    }
-
     // Shows the form's picture at most once a display frame, and only when
     // it changed; never waits for the display.
     void Present(bool now) {
@@ -348,6 +372,7 @@ class SdlBackend : public BackendBase {
     int64_t lastPresent_ = -1000;
     bool forceRedraw_ = true;
     Picture frame_, shown_;
+    SdlDesktop desktop_;
 };
 
 }  // namespace

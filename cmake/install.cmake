@@ -1,0 +1,27 @@
+# Installing the game the way a desktop expects: the program in bin/, its data
+# in share/zentoquest (the program looks there when nothing lies beside it),
+# a desktop entry, an icon and a manual page.
+include(GNUInstallDirs)
+
+# The desktop start-up code sits in its own folder under src/app, which the
+# source globs do not reach.
+file(GLOB ZQ_DESKTOP_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/app/desktop/*.cpp)
+target_sources(zq_core PRIVATE ${ZQ_DESKTOP_SOURCES})
+
+set(ZQ_INSTALL_DATA ${CMAKE_INSTALL_DATADIR}/zentoquest)
+install(TARGETS zentoquest RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${ZQ_BIN_DIR}/KT.DAT ${ZQ_BIN_DIR}/QZ.DAT DESTINATION ${ZQ_INSTALL_DATA})
+install(DIRECTORY ${ZQ_BIN_DIR}/SE ${ZQ_BIN_DIR}/pictures DESTINATION ${ZQ_INSTALL_DATA})
+install(FILES ${PROJECT_SOURCE_DIR}/data/zentoquest.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${PROJECT_SOURCE_DIR}/data/zentoquest.png
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/64x64/apps)
+install(FILES ${PROJECT_SOURCE_DIR}/data/zentoquest.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+
+# Installs into a temporary prefix and plays there as a player whose program
+# folder is read-only: save, quit, start again, continue.
+if(ZQ_BUILD_TESTS AND TARGET zq_data)
+  add_test(NAME desktop.InstalledGameSavesInTheUserDataDirectory
+           COMMAND sh ${PROJECT_SOURCE_DIR}/tests/desktop/installed_game.sh ${CMAKE_BINARY_DIR})
+  set_tests_properties(desktop.InstalledGameSavesInTheUserDataDirectory PROPERTIES
+                       ENVIRONMENT "SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=dummy" TIMEOUT 300)
+endif()

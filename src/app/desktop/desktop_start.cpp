@@ -1,0 +1,93 @@
+#include "app/desktop/desktop_start.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "app/desktop/config.h"
+#include "app/desktop/paths.h"
+#include "app/desktop/settings_command.h"
+#include "data/files/file_io.h"
+#include "data/save_file.h"
+#include "platform/desktop_settings.h"
+
+namespace {
+
+void Warn(const std::string& text) { std::fprintf(stderr, "zentoquest: %s\n", text.c_str()); }
+
+std::string FolderOf(const std::string& file) {
+    const size_t cut = file.rfind('/');
+    return cut == std::string::npos ? std::string() : file.substr(0, cut + 1);
+}
+
+// Volumes given on the command line stay for the next start. A config that
+// cannot be written costs only that memory, never the game.
+void RememberVolumes(const Options& opt, const std::string& path, std::string text) {
+    if (opt.musicVolume < 0 && opt.soundVolume < 0) return;
+    if (opt.musicVolume >= 0) text = SetConfigValue(text, "music_volume", std::to_string(opt.musicVolume));
+    if (opt.soundVolume >= 0) text = SetConfigValue(text, "sound_volume", std::to_string(opt.soundVolume));
+    std::string why;
+    if (!MakeDirectories(FolderOf(path)) ||
+        !ReplaceFile(path, std::vector<uint8_t>(text.begin(), text.end()), &why))
+        Warn("cannot remember the volumes in " + path + (why.empty() ? "" : ": " + why));
+}
+
+}  // namespace
+
+bool PrepareDesktop(Options* opt, const std::string& programDir, int* exitCode) {
+    const DesktopEnv env = DesktopEnv::FromProcess();
+    if (opt->dataDir.empty()) opt->dataDir = FindDataDirectory(programDir);
+
+    std::string saveDir, note, error;
+    if (!ChooseSaveDirectory(opt->dataDir, opt->saveDir, env, &saveDir, &note, &error)) {
+        Warn(error);
+        *exitCode = 2;
+        return true;
+    }
+    if (!note.empty()) Warn(note);
+    SetSaveDirectory(saveDir);
+
+    const std::string configPath = opt->configFile.empty() ? UserConfigFile(env) : opt->configFile;
+    std::string text;
+    if (FileExists(configPath)) {
+        std::vector<uint8_t> bytes;
+        std::string why;
+        if (ReadFileBytes(configPath, &bytes, &why, 1 << 20)) {
+            text.assign(bytes.begin(), bytes.end());
+        } else {
+            Warn("cannot read " + configPath + ": " + why);
+        }
+    }
+    DesktopConfig cfg;
+    std::vector<std::string> warnings;
+    ParseConfig(text, &cfg, &warnings);
+    for (const std::string& w : warnings) Warn(configPath + ": " + w);
+    if (opt->musicVolume >= 0) cfg.musicVolume = opt->musicVolume;
+    if (opt->soundVolume >= 0) cfg.soundVolume = opt->soundVolume;
+    RememberVolumes(*opt, configPath, text);
+
+    if (opt->settings.Any()) {
+        std::string report;
+        if (!ApplySettingsCommand(saveDir + "KTSAVE.BIN", opt->settings, &report, &error)) {
+            Warn(error);
+            *exitCode = 2;
+        } else {
+            std::fputs(report.c_str(), stdout);
+            *exitCode = 0;
+        }
+        return true;
+    }
+
+    DesktopPlatformSettings s;
+    s.buttons = DefaultButtons();
+    s.buttons.insert(s.buttons.end(), cfg.buttons.begin(), cfg.buttons.end());
+    s.keys = cfg.keys;
+    s.leftStick = cfg.leftStick;
+    s.musicVolume = cfg.musicVolume;
+    s.soundVolume = cfg.soundVolume;
+    s.pauseUnfocused = cfg.pauseUnfocused;
+    s.screenshotDir = PicturesDirectory(env);
+    for (const std::string& name : UnknownDesktopBindings(s))
+        Warn(configPath + ": no key or controller button is called '" + name + "'");
+    SetDesktopPlatformSettings(s);
+    return false;
+}

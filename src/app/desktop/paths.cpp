@@ -1,0 +1,141 @@
+#include "app/desktop/paths.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "data/files/file_io.h"
+
+namespace {
+
+std::string Env(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? v : "";
+}
+
+std::string WithSlash(std::string d) {
+    if (!d.empty() && d.back() != '/') d.push_back('/');
+    return d;
+}
+
+// XDG values must be absolute; anything else is to be ignored.
+std::string BaseDir(const std::string& xdg, const std::string& home, const char* fallback) {
+    if (!xdg.empty() && xdg[0] == '/') return WithSlash(xdg);
+    return WithSlash(home) + fallback;
+}
+
+// The folder above dir ("/opt/zq/bin/" gives "/opt/zq/"); "" and "./" give "../".
+std::string Parent(const std::string& dir) {
+    std::string d = dir;
+    while (!d.empty() && d.back() == '/') d.pop_back();
+    if (d.empty() || d == ".") return dir.empty() || dir[0] != '/' ? "../" : "/";
+    const size_t cut = d.rfind('/');
+    if (cut == std::string::npos) return "./";
+    const std::string last = d.substr(cut + 1);
+    if (last == "..") return d + "/../";
+    return d.substr(0, cut + 1);
+}
+
+}  // namespace
+
+DesktopEnv DesktopEnv::FromProcess() {
+    DesktopEnv e;
+    e.home = Env("HOME");
+    e.xdgDataHome = Env("XDG_DATA_HOME");
+    e.xdgConfigHome = Env("XDG_CONFIG_HOME");
+    return e;
+}
+
+std::string FindDataDirectory(const std::string& programDir) {
+    if (FileExists(programDir + "KT.DAT")) return programDir;
+    const std::string installed = Parent(programDir) + "share/zentoquest/";
+    if (FileExists(installed + "KT.DAT")) return installed;
+    return programDir;
+}
+
+std::string UserDataDirectory(const DesktopEnv& env) {
+    return BaseDir(env.xdgDataHome, env.home, ".local/share/") + "zentoquest/";
+}
+
+std::string UserConfigFile(const DesktopEnv& env) {
+    return BaseDir(env.xdgConfigHome, env.home, ".config/") + "zentoquest/config.txt";
+}
+
+std::string PicturesDirectory(const DesktopEnv& env) {
+    const std::string home = WithSlash(env.home);
+    std::ifstream in(BaseDir(env.xdgConfigHome, env.home, ".config/") + "user-dirs.dirs");
+    std::string line;
+    while (std::getline(in, line)) {
+        // XDG_PICTURES_DIR="$HOME/Pictures", the only form xdg-user-dirs writes.
+        const std::string key = "XDG_PICTURES_DIR=";
+        if (line.compare(0, key.size(), key) != 0) continue;
+        std::string v = line.substr(key.size());
+        if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
+        if (v.compare(0, 5, "$HOME") == 0) v = home + (v.size() > 6 ? v.substr(6) : "");
+        // A pictures folder set to the home folder itself means "none" to
+        // xdg-user-dirs; the fallback below is then the better place.
+        if (v.empty() || v[0] != '/' || WithSlash(v) == home) break;
+        return WithSlash(v);
+    }
+    return home + "Pictures/";
+}
+
+bool MakeDirectories(const std::string& dir) {
+    if (dir.empty()) return true;
+    std::string path;
+    std::stringstream parts(dir);
+    std::string part;
+    if (dir[0] == '/') path = "/";
+    while (std::getline(parts, part, '/')) {
+        if (part.empty()) continue;
+        path += part + "/";
+        if (mkdir(path.c_str(), 0755) != 0 && errno != EEXIST) return false;
+    }
+    struct stat st;
+    return stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool DirectoryWritable(const std::string& dir) { return access(dir.empty() ? "." : dir.c_str(), W_OK) == 0; }
+
+bool ChooseSaveDirectory(const std::string& dataDir, const std::string& saveDirOption, const DesktopEnv& env,
+                         std::string* dir, std::string* note, std::string* error) {
+    note->clear();
+    if (!saveDirOption.empty()) {
+        *dir = WithSlash(saveDirOption);
+        if (!MakeDirectories(*dir)) {
+            *error = "cannot create the save directory " + *dir + ": " + std::strerror(errno);
+            return false;
+        }
+        return true;
+    }
+    // The save is replaced by writing a new file beside it and renaming it,
+    // so it is the directory that must be writable, not only the file.
+    if (DirectoryWritable(dataDir)) {
+        *dir = dataDir;
+        return true;
+    }
+    const std::string user = UserDataDirectory(env);
+    if (!MakeDirectories(user)) {
+        *error = "cannot create the save directory " + user + ": " + std::strerror(errno);
+        return false;
+    }
+    *dir = user;
+    const std::string beside = dataDir + "KTSAVE.BIN";
+    if (FileExists(beside) && !FileExists(user + "KTSAVE.BIN")) {
+        std::vector<uint8_t> bytes;
+        std::string why;
+        if (ReadFileBytes(beside, &bytes, &why, 1 << 20) && ReplaceFile(user + "KTSAVE.BIN", bytes, &why)) {
+            *note = "the program's folder is read-only; the save " + beside + " now lives in " + user;
+        } else {
+            *error = "cannot copy the save " + beside + " to " + user + ": " + why;
+            return false;
+        }
+    }
+    return true;
+}

@@ -1,0 +1,41 @@
+// Where an installed game finds its data, keeps its save file and config,
+// and puts its screenshots, following the XDG base directories.
+#pragma once
+
+#include <string>
+
+// The environment the directories are derived from; FromProcess() reads it.
+struct DesktopEnv {
+    std::string home;           // $HOME
+    std::string xdgDataHome;    // $XDG_DATA_HOME
+    std::string xdgConfigHome;  // $XDG_CONFIG_HOME
+    static DesktopEnv FromProcess();
+};
+
+// Directories end in '/'. An empty program directory means the current one.
+//
+// The data beside the program wins; otherwise an installed layout
+// (bin/../share/zentoquest). When neither holds KT.DAT the program directory
+// is kept, so that the start-up error names the place players expect.
+std::string FindDataDirectory(const std::string& programDir);
+
+// $XDG_DATA_HOME/zentoquest/, else ~/.local/share/zentoquest/. A relative
+// XDG value is ignored, as the base directory rules ask.
+std::string UserDataDirectory(const DesktopEnv& env);
+// $XDG_CONFIG_HOME/zentoquest/config.txt, else ~/.config/zentoquest/config.txt.
+std::string UserConfigFile(const DesktopEnv& env);
+// The user's pictures folder as xdg-user-dir names it (XDG_PICTURES_DIR in
+// user-dirs.dirs), else ~/Pictures/.
+std::string PicturesDirectory(const DesktopEnv& env);
+
+// Where KTSAVE.BIN lives. An explicit --save-dir wins. Otherwise the data
+// directory when it can be written (a game unpacked in the player's own
+// folder), else the user's data directory, created on demand. A save left beside a read-only program is
+// copied there once, so nothing is lost when a game moves from a folder to an installation. *note says what
+// was done when it is worth telling; false with *error when the directory cannot be made.
+bool ChooseSaveDirectory(const std::string& dataDir, const std::string& saveDirOption, const DesktopEnv& env,
+                         std::string* dir, std::string* note, std::string* error);
+
+// mkdir -p; true when the directory exists afterwards.
+bool MakeDirectories(const std::string& dir);
+bool DirectoryWritable(const std::string& dir);

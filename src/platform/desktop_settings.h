@@ -1,0 +1,31 @@
+// What the windowed backend does for a desktop player beyond the game itself:
+// remapped keys, controllers, volumes, pausing in the background and the
+// screenshot folder. Set before InitPlatform; the headless backend ignores it.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+struct DesktopPlatformSettings {
+    // SDL key names ("W", "Keypad 8") and the virtual key each gives; 0 = none.
+    std::vector<std::pair<std::string, int>> keys;
+    // SDL game-controller button names ("a", "dpup") and their virtual keys.
+    std::vector<std::pair<std::string, int>> buttons;
+    bool leftStick = true;
+    int musicVolume = 100;  // 0..100
+    int soundVolume = 100;
+    bool pauseUnfocused = false;
+    std::string screenshotDir;  // F12 writes here, created on demand; ends in '/'
+};
+
+void SetDesktopPlatformSettings(const DesktopPlatformSettings& s);
+const DesktopPlatformSettings& DesktopPlatform();
+
+// The names in keys and buttons that SDL does not know, for the player to
+// be told at start.
+std::vector<std::string> UnknownDesktopBindings(const DesktopPlatformSettings& s);
+
+// The name F12 gives a screenshot taken at Unix time t (local time):
+// zentoquest-YYYYMMDD-HHMMSS.png.
+std::string ScreenshotName(long long t);
