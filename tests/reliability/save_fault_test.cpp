@@ -158,18 +158,20 @@ TEST_P(SaveFault, FileHoldsOldOrNewAndTheNextStartReadsIt) {
     }
 }
 
+std::string SaveFaultName(const ::testing::TestParamInfo<std::tuple<Write, Fault>>& info) {
+    static const char* const kWrites[] = {"AllSlots", "SettingsOnly"};
+    static const char* const kFaults[] = {"FailOnce", "FailForGood", "StopMidWrite", "StopBeforeRename",
+                                          "RenameFails"};
+    return std::string(kWrites[static_cast<int>(std::get<0>(info.param))]) +
+           kFaults[static_cast<int>(std::get<1>(info.param))];
+}
+
 INSTANTIATE_TEST_SUITE_P(Table, SaveFault,
                          ::testing::Combine(::testing::Values(Write::AllSlots, Write::SettingsOnly),
                                             ::testing::Values(Fault::FailOnce, Fault::FailForGood,
                                                               Fault::StopMidWrite, Fault::StopBeforeRename,
                                                               Fault::RenameFails)),
-                         [](const ::testing::TestParamInfo<std::tuple<Write, Fault>>& info) {
-                             const char* const writes[] = {"AllSlots", "SettingsOnly"};
-                             const char* const faults[] = {"FailOnce", "FailForGood", "StopMidWrite",
-                                                           "StopBeforeRename", "RenameFails"};
-                             return std::string(writes[static_cast<int>(std::get<0>(info.param))]) +
-                                    faults[static_cast<int>(std::get<1>(info.param))];
-                         });
+                         SaveFaultName);
 
 // A save after a failed one must not be blocked by the leftover of a stopped
 // run that the same run never cleared (no restart in between).
