@@ -1,0 +1,228 @@
+#include "world/autopilot.h"
+
+#include <array>
+#include <deque>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <vector>
+
+#include "app/frame_tick.h"
+#include "app/game_state.h"
+#include "platform/form.h"
+
+namespace zqtest {
+
+Autopilot::Autopilot(GameDriver& game, int accuracyPercent, uint32_t seed)
+    : game_(game), accuracy_(accuracyPercent), seed_(seed) {}
+
+int Autopilot::Draw(int n) {
+    seed_ = seed_ * 1103515245u + 12345u;
+    return static_cast<int>((seed_ >> 16) % static_cast<uint32_t>(n));
+}
+
+void Autopilot::Frame() {
+    if (G.keyWait == 1) {
+        int key = 0;
+        switch (G.scene) {
+            case SCENE_SCRIPT:
+            case SCENE_TREASURE:
+            case SCENE_EVENT:
+                key = VK_SPACE;
+                break;
+            case SCENE_ENCOUNTER:
+                key = '1';  // always fight
+                break;
+            case SCENE_QUIZ:
+                if (G.quizStep == 401) {
+                    int choice = Draw(100) < accuracy_ ? G.rightAnswer : (G.rightAnswer + 1 + Draw(3)) % 4;
+                    key = '1' + choice;
+                    stats_.questions += 1;
+                }
+                break;
+            case SCENE_VICTORY:
+                key = VK_RETURN;
+                break;
+            default:
+                break;
+        }
+        if (key) FormKeyDown(key);
+    }
+    int before = G.scene;
+    int hpBefore = G.myStatus.hp;
+    game_.Tick();
+    if (G.scene == SCENE_ENCOUNTER && before != SCENE_ENCOUNTER) stats_.battles += 1;
+    if (G.scene == SCENE_ENEMY_TURN && hpBefore > 0 && G.myStatus.hp <= 0) stats_.defeats += 1;
+    stats_.ticks += 1;
+}
+
+bool Autopilot::SettleOnField(int limit) {
+    for (int i = 0; i < limit; ++i) {
+        if (Form1->closed) return false;
+        if (G.scene == SCENE_FIELD && G.keyWait == 1) return true;
+        if (G.scene == SCENE_EVENT && (G.eventNo == 98 || G.eventNo == 99)) return true;
+        if (G.scene == SCENE_TITLE) return false;  // a lost scripted battle
+        Frame();
+    }
+    return false;
+}
+
+bool Autopilot::NewGame(int hero, int mode) {
+    auto press = [&](int key) { return game_.Press(key); };
+    if (!press(VK_SPACE)) return false;
+    for (int i = 0; i < hero; ++i)
+        if (!press(VK_DOWN)) return false;
+    if (!press(VK_RETURN)) return false;
+    if (mode == 1 && !press(VK_DOWN)) return false;
+    if (!press(VK_RETURN)) return false;
+    return SettleOnField();
+}
+
+bool Autopilot::StepToward(int dx, int dy) {
+    if (!SettleOnField()) return false;
+    int key = dx > 0 ? VK_RIGHT : dx < 0 ? VK_LEFT : dy > 0 ? VK_DOWN : VK_UP;
+    FormKeyDown(key);
+    Frame();
+    return SettleOnField();
+}
+
+namespace {
+
+bool Free(int map, int x, int y, int tx, int ty) {
+    if (x < 1 || y < 1 || x > 62 || y > 62) return false;
+    int cell = G.gameData.map[map][x][y];
+    if (cell & 0x80) return false;
+    // Warp cells change the map: only the one we are heading for.
+    if ((cell == 9 || cell == 127) && !(x == tx && y == ty)) return false;
+    return true;
+}
+
+}  // namespace
+
+bool Autopilot::WalkTo(int map, int x, int y) {
+    for (int guard = 0; guard < 4000; ++guard) {
+        if (!SettleOnField()) return false;
+        if (G.heroX == x && G.heroY == y && (G.mapNo == map || true)) {
+            // Arrived; on a warp the map has already changed under the hero.
+            return true;
+        }
+        // Shortest path on the current map by breadth-first search.
+        int m = G.mapNo;
+        std::vector<int> from(64 * 64, -1);
+        std::deque<int> queue;
+        int start = G.heroX * 64 + G.heroY, goal = x * 64 + y;
+        from[start] = start;
+        queue.push_back(start);
+        const int dirs[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+        while (!queue.empty() && from[goal] < 0) {
+            int c = queue.front();
+            queue.pop_front();
+            for (const auto& d : dirs) {
+                int nx = c / 64 + d[0], ny = c % 64 + d[1];
+                if (!Free(m, nx, ny, x, y)) continue;
+                int n = nx * 64 + ny;
+                if (from[n] >= 0) continue;
+                from[n] = c;
+                queue.push_back(n);
+            }
+        }
+        if (from[goal] < 0) return false;
+        int step = goal;
+        while (from[step] != start) step = from[step];
+        if (!StepToward(step / 64 - G.heroX, step % 64 - G.heroY)) return false;
+    }
+    return false;
+}
+
+bool Autopilot::Examine() {
+    if (!SettleOnField()) return false;
+    FormKeyDown(VK_SPACE);
+    Frame();
+    return SettleOnField();
+}
+
+namespace {
+
+// Ground where walking brings enemies.
+bool Wild(int map, int x, int y) {
+    if (x < 1 || y < 1 || x > 62 || y > 62) return false;
+    int cell = G.gameData.map[map][x][y];
+    if (map == 0) return cell == 1 || cell == 2 || cell == 3 || cell == 5 || cell == 7;
+    if (map == 1) return cell == 4 || cell == 6 || cell == 7;
+    return false;
+}
+
+}  // namespace
+
+bool Autopilot::Grind(int level) {
+    if (G.myStatus.level >= level) return true;
+    // The nearest two wild cells side by side, found breadth first.
+    int m = G.mapNo;
+    std::vector<int> seen(64 * 64, 0);
+    std::deque<int> queue{G.heroX * 64 + G.heroY};
+    seen[queue.front()] = 1;
+    int spot = -1, dx = 0, dy = 0;
+    const int dirs[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+    while (!queue.empty() && spot < 0) {
+        int c = queue.front();
+        queue.pop_front();
+        int cx = c / 64, cy = c % 64;
+        for (const auto& d : dirs) {
+            if (Wild(m, cx, cy) && Wild(m, cx + d[0], cy + d[1])) {
+                spot = c;
+                dx = d[0];
+                dy = d[1];
+                break;
+            }
+            int nx = cx + d[0], ny = cy + d[1];
+            if (!Free(m, nx, ny, -1, -1) || seen[nx * 64 + ny]) continue;
+            seen[nx * 64 + ny] = 1;
+            queue.push_back(nx * 64 + ny);
+        }
+    }
+    if (spot < 0) return false;
+    if (!WalkTo(m, spot / 64, spot % 64)) return false;
+    for (int guard = 0; guard < 40000 && G.myStatus.level < level; ++guard) {
+        if (G.mapNo != m) return false;  // a defeat carried the hero away
+        if (!StepToward(dx, dy) || !StepToward(-dx, -dy)) return false;
+    }
+    return G.myStatus.level >= level;
+}
+
+bool Autopilot::Follow(const std::string& path, int stopEvent) {
+    std::ifstream in(path);
+    std::string line;
+    int number = 0;
+    const std::regex levelRe("level (\\d+)");
+    while (std::getline(in, line)) {
+        ++number;
+        if (G.scene == SCENE_EVENT && G.eventNo == stopEvent) break;
+        std::istringstream words(line);
+        std::string verb;
+        words >> verb;
+        bool ok = true;
+        if (verb == "goto") {
+            int m, x, y;
+            words >> m >> x >> y;
+            ok = WalkTo(m, x, y);
+        } else if (verb == "examine") {
+            ok = Examine();
+        } else if (verb == "note") {
+            std::smatch match;
+            if (std::regex_search(line, match, levelRe)) ok = Grind(std::stoi(match[1]));
+        }
+        if (!ok) {
+            stats_.stoppedAt = std::to_string(number) + ": " + line + " (hero on map " +
+                               std::to_string(G.mapNo) + " at " + std::to_string(G.heroX) + "," +
+                               std::to_string(G.heroY) + ", scene " + std::to_string(G.scene) + ")";
+            stats_.level = G.myStatus.level;
+            return false;
+        }
+    }
+    // Let the closing sequence run into its own event.
+    for (int i = 0; i < 2000 && !(G.scene == SCENE_EVENT && G.eventNo == stopEvent); ++i) Frame();
+    stats_.level = G.myStatus.level;
+    return G.scene == SCENE_EVENT && G.eventNo == stopEvent;
+}
+
+}  // namespace zqtest

@@ -1,0 +1,49 @@
+// Plays the real game through its state: walks to waypoints by the shortest
+// free path, examines, fights every battle answering with a chosen accuracy,
+// and grinds levels where the walkthrough says so.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "support/game_driver.h"
+
+namespace zqtest {
+
+struct AutopilotStats {
+    int64_t ticks = 0;
+    int battles = 0;
+    int defeats = 0;
+    int questions = 0;
+    int level = 0;
+    std::string stoppedAt;  // the walkthrough line that could not be done
+};
+
+class Autopilot {
+ public:
+    Autopilot(GameDriver& game, int accuracyPercent, uint32_t seed);
+    // Title to the field with hero `hero` in quiz mode `mode`.
+    bool NewGame(int hero, int mode);
+    // Follows the walkthrough file; true when every line was done. Stops early
+    // when the game reaches map event `stopEvent` (98 or 99).
+    bool Follow(const std::string& walkthroughPath, int stopEvent);
+    const AutopilotStats& stats() const { return stats_; }
+
+ private:
+    bool WalkTo(int map, int x, int y);
+    bool Examine();
+    bool Grind(int level);
+    // Runs frames, answering whatever the game asks, until the hero stands on
+    // the field waiting for a key. False after too many frames.
+    bool SettleOnField(int limit = 200000);
+    void Frame();
+    bool StepToward(int dx, int dy);
+    int Draw(int n);
+
+    GameDriver& game_;
+    int accuracy_;
+    uint32_t seed_;
+    AutopilotStats stats_;
+};
+
+}  // namespace zqtest

@@ -1,0 +1,43 @@
+// The whole game played by the autopilot on the real world: from the title
+// to the ending, and on to the results screen of a perfect clear.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "app/game_state.h"
+#include "support/game_driver.h"
+#include "world/autopilot.h"
+
+namespace {
+
+std::string RealData() {
+    namespace fs = std::filesystem;
+    std::string tmpl = (fs::temp_directory_path() / "zq-world-XXXXXX").string();
+    if (!mkdtemp(tmpl.data())) std::abort();
+    for (const char* name : {"KT.DAT", "QZ.DAT", "pictures"})
+        fs::copy(fs::path(ZQ_BIN_DIR) / name, fs::path(tmpl) / name, fs::copy_options::recursive);
+    return tmpl + "/";
+}
+
+void Report(const char* what, const zqtest::AutopilotStats& s) {
+    std::printf("%s: %lld ticks (%.1f h at 28 ms), %d battles, %d defeats, %d questions, level %d%s%s\n",
+                what, static_cast<long long>(s.ticks), s.ticks * 0.028 / 3600.0, s.battles, s.defeats,
+                s.questions, s.level, s.stoppedAt.empty() ? "" : ", stopped at line ", s.stoppedAt.c_str());
+}
+
+TEST(Playthrough, DISABLED_FromTheTitleToThePerfectClear) {
+    const char* accuracy = std::getenv("ZQ_AUTOPILOT_ACCURACY");
+    zqtest::GameDriver game;
+    ASSERT_TRUE(game.Start(RealData())) << game.error();
+    G.setting.soundOff = 1;
+    zqtest::Autopilot pilot(game, accuracy ? std::atoi(accuracy) : 100, 12345);
+    ASSERT_TRUE(pilot.NewGame(0, 0));
+    bool ended = pilot.Follow(std::string(ZQ_SOURCE_DIR) + "/content/walkthrough", 98);
+    Report("playthrough", pilot.stats());
+    ASSERT_TRUE(ended) << pilot.stats().stoppedAt;
+    EXPECT_EQ(G.eventNo, 98);
+}
+
+}  // namespace
