@@ -1,0 +1,76 @@
+#!/bin/sh
+# Frame pacing of the real game in a real window: runs zentoquest windowed
+# under Xvfb for about a minute at a given game speed and compares the ticks it
+# managed per second with 1 / (interval + tick work).
+#
+#   bench/pacing.sh BUILD_DIR [SECONDS]
+#
+# The game idles on its title screen, whose ticks do almost nothing, so the
+# figure is the pacing of the loop itself. The tick work is taken from a
+# headless run of as many ticks, which never waits.
+set -eu
+BUILD=${1:?build directory}
+SECONDS_RUN=${2:-60}
+BIN="$BUILD/bin"
+EXE="$BIN/zentoquest"
+WORK=$(mktemp -d /tmp/zq-pacing-XXXXXX)
+cp "$BIN/KT.DAT" "$BIN/QZ.DAT" "$WORK/"
+cp -r "$BIN/pictures" "$WORK/"
+[ -d "$BIN/SE" ] && cp -r "$BIN/SE" "$WORK/"
+CONFIG="$WORK/config.txt"
+export SDL_AUDIODRIVER=dummy
+
+# A display of our own, unless one is given.
+XPID=""
+if [ -z "${DISPLAY:-}" ]; then
+    for n in 73 74 75 76 77; do
+        if [ ! -e "/tmp/.X11-unix/X$n" ]; then
+            Xvfb ":$n" -screen 0 1280x1024x24 >/dev/null 2>&1 &
+            XPID=$!
+            export DISPLAY=":$n"
+            sleep 1
+            break
+        fi
+    done
+fi
+cleanup() {
+    [ -n "$XPID" ] && kill "$XPID" 2>/dev/null || true
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+now_ms() { date +%s%3N; }
+
+# run SPEED INTERVAL_MS
+run() {
+    speed=$1
+    interval=$2
+    "$EXE" --data-dir "$WORK" --save-dir "$WORK" --config "$CONFIG" --speed "$speed" >/dev/null
+    ticks=$((SECONDS_RUN * 1000 / interval))
+    # Start-up alone (one tick), so that it can be taken off the long run.
+    t0=$(now_ms)
+    "$EXE" --data-dir "$WORK" --save-dir "$WORK" --config "$CONFIG" --ticks 1 2>/dev/null
+    t1=$(now_ms)
+    start=$((t1 - t0))
+    # Tick work: the same number of ticks headless, where no tick waits.
+    t0=$(now_ms)
+    "$EXE" --headless --data-dir "$WORK" --save-dir "$WORK" --config "$CONFIG" --ticks "$ticks" 2>/dev/null
+    t1=$(now_ms)
+    headless=$((t1 - t0))
+    t0=$(now_ms)
+    "$EXE" --data-dir "$WORK" --save-dir "$WORK" --config "$CONFIG" --ticks "$ticks" \
+        --dump-state "$WORK/state.json" 2>/dev/null
+    t1=$(now_ms)
+    windowed=$((t1 - t0))
+    frames=$(grep -o '"frameCount": *[0-9]*' "$WORK/state.json" | grep -o '[0-9]*$' || echo "?")
+    awk -v speed="$speed" -v iv="$interval" -v n="$ticks" -v s="$start" -v h="$headless" -v w="$windowed" \
+        -v f="$frames" 'BEGIN {
+        work = (h - s) / n; if (work < 0) work = 0;
+        rate = n / ((w - s) / 1000); want = 1000 / (iv + work);
+        printf "speed %d (%d ms): %d ticks (frameCount %s) in %.2f s after a %d ms start-up\n", speed, iv, n, f, (w - s) / 1000, s;
+        printf "  ticks/s %.2f, expected 1/(%d ms + %.3f ms work) = %.2f, off by %+.2f %%\n", rate, iv, work, want, (rate - want) / want * 100;
+    }'
+}
+
+run 4 2
+run 0 28
