@@ -104,7 +104,8 @@ bool MakeDirectories(const std::string& dir) {
 bool DirectoryWritable(const std::string& dir) { return access(dir.empty() ? "." : dir.c_str(), W_OK) == 0; }
 
 bool ChooseSaveDirectory(const std::string& dataDir, const std::string& saveDirOption, const DesktopEnv& env,
-                         std::string* dir, std::string* note, std::string* error) {
+                         std::string* dir, std::string* note, std::string* error,
+                         bool (*writable)(const std::string&)) {
     note->clear();
     if (!saveDirOption.empty()) {
         *dir = WithSlash(saveDirOption);
@@ -116,7 +117,7 @@ bool ChooseSaveDirectory(const std::string& dataDir, const std::string& saveDirO
     }
     // The save is replaced by writing a new file beside it and renaming it,
     // so it is the directory that must be writable, not only the file.
-    if (DirectoryWritable(dataDir)) {
+    if (writable(dataDir)) {
         *dir = dataDir;
         return true;
     }

@@ -33,9 +33,12 @@ std::string PicturesDirectory(const DesktopEnv& env);
 // folder), else the user's data directory, created on demand. A save left beside a read-only program is
 // copied there once, so nothing is lost when a game moves from a folder to an installation. *note says what
 // was done when it is worth telling; false with *error when the directory cannot be made.
+// writable says whether a directory can take new files (root can write
+// anywhere, so tests pass their own).
+bool DirectoryWritable(const std::string& dir);
 bool ChooseSaveDirectory(const std::string& dataDir, const std::string& saveDirOption, const DesktopEnv& env,
-                         std::string* dir, std::string* note, std::string* error);
+                         std::string* dir, std::string* note, std::string* error,
+                         bool (*writable)(const std::string&) = DirectoryWritable);
 
 // mkdir -p; true when the directory exists afterwards.
 bool MakeDirectories(const std::string& dir);
-bool DirectoryWritable(const std::string& dir);

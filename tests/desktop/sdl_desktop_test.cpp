@@ -1,0 +1,180 @@
+// The windowed backend's desktop keys, controllers and background pause,
+// under SDL's dummy video driver with events pushed as a window system or a
+// controller would deliver them.
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/desktop_settings.h"
+#include "platform/form.h"
+#include "support/headless.h"
+
+namespace {
+
+void PushKey(SDL_Keycode sym, Uint16 mod = KMOD_NONE) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = sym;
+    e.key.keysym.scancode = SDL_GetScancodeFromKey(sym);
+    e.key.keysym.mod = mod;
+    SDL_PushEvent(&e);
+}
+
+void PushButton(SDL_GameControllerButton b, bool down = true) {
+    SDL_Event e{};
+    e.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
+    e.cbutton.button = static_cast<Uint8>(b);
+    SDL_PushEvent(&e);
+}
+
+void PushAxis(SDL_GameControllerAxis a, int value) {
+    SDL_Event e{};
+    e.type = SDL_CONTROLLERAXISMOTION;
+    e.caxis.axis = static_cast<Uint8>(a);
+    e.caxis.value = static_cast<Sint16>(value);
+    SDL_PushEvent(&e);
+}
+
+void PushFocus(bool gained) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
+    SDL_PushEvent(&e);
+}
+
+std::vector<int>* gKeys;
+std::vector<Uint64>* gTickTimes;
+void (*gScript)(int tick);
+void Key(int k) { gKeys->push_back(k); }
+void Tick() {
+    Form1->Timer1.Enabled = false;
+    gTickTimes->push_back(SDL_GetTicks64());
+    gScript(static_cast<int>(gTickTimes->size()) - 1);
+    if (!Form1->closed) Form1->Timer1.Enabled = true;
+}
+
+class SdlDesktopTest : public ::testing::Test {
+ protected:
+    void Start(DesktopPlatformSettings s) {
+        shots_ = ::testing::TempDir() + "zq_desktop_shots/";
+        ASSERT_EQ(std::system(("rm -rf '" + shots_ + "'").c_str()), 0);
+        s.screenshotDir = shots_ + "new/";
+        SetDesktopPlatformSettings(s);
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+        PlatformOptions opt;
+        opt.scale = 1;
+        std::string error;
+        ASSERT_TRUE(InitPlatform(opt, &error)) << error;
+        CreateForm1();
+        gKeys = &keys_;
+        gTickTimes = &times_;
+        Form1->OnKeyDown = Key;
+        Form1->Timer1.Interval = 5;
+        Form1->Timer1.OnTimer = Tick;
+    }
+    void TearDown() override {
+        SetDesktopPlatformSettings({});
+        zqtest::StartHeadless();
+    }
+    std::vector<int> keys_;
+    std::vector<Uint64> times_;
+    std::string shots_;
+};
+
+void PadAndWindowKeys(int tick) {
+    if (tick == 0) {
+        PushButton(SDL_CONTROLLER_BUTTON_A);
+        PushButton(SDL_CONTROLLER_BUTTON_A, false);  // a release is no key
+        PushButton(SDL_CONTROLLER_BUTTON_B);
+        PushButton(SDL_CONTROLLER_BUTTON_X);
+        PushButton(SDL_CONTROLLER_BUTTON_Y);
+        PushButton(SDL_CONTROLLER_BUTTON_LEFTSHOULDER);
+        PushButton(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER);
+        PushButton(SDL_CONTROLLER_BUTTON_DPAD_UP);
+        PushButton(SDL_CONTROLLER_BUTTON_DPAD_UP, false);
+        PushButton(SDL_CONTROLLER_BUTTON_GUIDE);  // mapped to nothing
+        // The left stick: drift is nothing, a push is one arrow however
+        // far it goes on, the stronger axis wins, and back to the middle
+        // lets the next push count again.
+        PushAxis(SDL_CONTROLLER_AXIS_LEFTX, -8000);
+        PushAxis(SDL_CONTROLLER_AXIS_LEFTX, -20000);
+        PushAxis(SDL_CONTROLLER_AXIS_LEFTX, -32000);
+        PushAxis(SDL_CONTROLLER_AXIS_LEFTY, 32767);
+        PushAxis(SDL_CONTROLLER_AXIS_LEFTX, 0);
+        PushAxis(SDL_CONTROLLER_AXIS_LEFTY, 0);
+        // Window keys never reach the game; remapped keys give their own.
+        PushKey(SDLK_F4);
+        PushKey(SDLK_F4);
+        PushKey(SDLK_F5);
+        PushKey(SDLK_F12);
+        PushKey(SDLK_RETURN, KMOD_LALT);
+        PushKey(SDLK_w);
+        PushKey(SDLK_ESCAPE);  // switched off in this config
+        PushKey(SDLK_F1);      // not a window key: the game sees it as before
+    }
+    if (tick == 1) Form1->Close();
+}
+
+TEST_F(SdlDesktopTest, ControllerAndRemappedKeysReachTheGameAndWindowKeysDoNot) {
+    DesktopPlatformSettings s;
+    s.buttons = {
+        {"a", 13},   {"b", 27}, {"x", '1'}, {"y", '2'}, {"leftshoulder", '3'}, {"rightshoulder", '4'},
+        {"dpup", 38}};
+    s.keys = {{"W", 38}, {"Escape", 0}};
+    Start(s);
+    gScript = PadAndWindowKeys;
+    Platform().Run(*Form1);
+    EXPECT_EQ(keys_, (std::vector<int>{13, 27, '1', '2', '3', '4', 38, 37, 40, 38, 112}));
+    // F12 made its folder and wrote one picture.
+    struct stat st;
+    ASSERT_EQ(stat((shots_ + "new/").c_str(), &st), 0);
+    const std::string find =
+        "ls '" + shots_ + "new/' | grep -c '^zentoquest-[0-9]\\{8\\}-[0-9]\\{6\\}\\.png$'";
+    FILE* p = popen(find.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    char buf[16] = {};
+    ASSERT_NE(fgets(buf, sizeof buf, p), nullptr);
+    pclose(p);
+    EXPECT_EQ(std::atoi(buf), 1);
+}
+
+Uint32 RegainFocus(Uint32, void*) {
+    PushFocus(true);
+    return 0;
+}
+
+void LoseFocusAtTick1(int tick) {
+    if (tick == 1) {
+        PushFocus(false);
+        SDL_AddTimer(300, RegainFocus, nullptr);
+    }
+    if (tick == 3) Form1->Close();
+}
+
+TEST_F(SdlDesktopTest, TheGameStandsStillWhileTheWindowIsInTheBackground) {
+    DesktopPlatformSettings s;
+    s.pauseUnfocused = true;
+    Start(s);
+    gScript = LoseFocusAtTick1;
+    Platform().Run(*Form1);
+    ASSERT_EQ(times_.size(), 4u);
+    // No tick ran while the window was away; the game clock did not move.
+    EXPECT_GE(times_[2] - times_[1], 290u);
+    EXPECT_EQ(Platform().NowMs(), 20);
+}
+
+TEST_F(SdlDesktopTest, WithoutTheOptionTheGameGoesOnInTheBackground) {
+    Start({});
+    gScript = [](int tick) {
+        if (tick == 1) PushFocus(false);
+        if (tick == 20) Form1->Close();
+    };
+    Platform().Run(*Form1);
+    EXPECT_EQ(times_.size(), 21u);
+}
+
+}  // namespace
