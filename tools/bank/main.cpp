@@ -12,10 +12,11 @@ namespace {
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: zq-bank [--sample] --out QZ.DAT [--counts FILE] BANK.tsv...\n"
+                 "usage: zq-bank [--sample] --out QZ.DAT [--counts FILE] [--kt KT.DAT] BANK.tsv...\n"
                  "       zq-bank --list QZ.DAT\n"
                  "fan.tsv rows come first (the fan questions), every other file's rows follow.\n"
-                 "--sample skips the category spread (for the small example bank).\n");
+                 "--sample skips the category spread (for the small example bank).\n"
+                 "--kt writes the two question counts into an existing KT.DAT.\n");
     return 2;
 }
 
@@ -35,7 +36,7 @@ int List(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string out, counts;
+    std::string out, counts, kt;
     bool sample = false;
     std::vector<std::string> inputs;
     for (int i = 1; i < argc; ++i) {
@@ -47,6 +48,8 @@ int main(int argc, char** argv) {
             out = argv[++i];
         } else if (a == "--counts" && i + 1 < argc) {
             counts = argv[++i];
+        } else if (a == "--kt" && i + 1 < argc) {
+            kt = argv[++i];
         } else if (!a.empty() && a[0] == '-') {
             return Usage();
         } else {
@@ -68,6 +71,22 @@ int main(int argc, char** argv) {
     if (!EncodeQuizBank(bank.records, &bytes, &err) || !ReplaceFile(out, bytes, &err)) {
         std::fprintf(stderr, "%s\n", err.c_str());
         return 1;
+    }
+    if (!kt.empty()) {
+        // The game reads the two counts from the data file, so a bank of
+        // one's own is only complete once they are set there too.
+        std::vector<uint8_t> file, rebuilt;
+        KtParts parts;
+        if (!ReadFileBytes(kt, &file, &err) || !ParseKtDat(file, &parts, &err)) {
+            std::fprintf(stderr, "%s\n", err.c_str());
+            return 1;
+        }
+        parts.head.fanQuestionCount = bank.fanCount;
+        parts.head.generalQuestionCount = bank.generalCount;
+        if (!BuildKtDat(parts, &rebuilt, &err) || !ReplaceFile(kt, rebuilt, &err)) {
+            std::fprintf(stderr, "%s\n", err.c_str());
+            return 1;
+        }
     }
     if (!counts.empty()) {
         std::vector<uint8_t> text;
