@@ -51,8 +51,16 @@ void Autopilot::Frame() {
     int before = G.scene;
     int hpBefore = G.myStatus.hp;
     game_.Tick();
-    if (G.scene == SCENE_ENCOUNTER && before != SCENE_ENCOUNTER) stats_.battles += 1;
-    if (G.scene == SCENE_ENEMY_TURN && hpBefore > 0 && G.myStatus.hp <= 0) stats_.defeats += 1;
+    if (G.scene == SCENE_ENCOUNTER && before != SCENE_ENCOUNTER) {
+        stats_.battles += 1;
+        fightMap_ = G.mapNo;
+        fightX_ = G.heroX;
+        fightY_ = G.heroY;
+    }
+    if (G.scene == SCENE_ENEMY_TURN && hpBefore > 0 && G.myStatus.hp <= 0) {
+        stats_.defeats += 1;
+        defeated_ = true;
+    }
     stats_.ticks += 1;
 }
 
@@ -78,8 +86,29 @@ bool Autopilot::NewGame(int hero, int mode) {
     return SettleOnField();
 }
 
+bool Autopilot::MenuKey(int key) {
+    for (int i = 0; i < 200 && G.scene == SCENE_MENU && G.keyWait != 1; ++i) Frame();
+    if (G.scene != SCENE_MENU) return false;
+    FormKeyDown(key);
+    Frame();
+    return true;
+}
+
+bool Autopilot::Heal() {
+    if (!SettleOnField()) return false;
+    if (G.myStatus.hp * 2 >= G.myStatus.maxHp || G.myStatus.mp < 1) return true;
+    FormKeyDown(VK_ESCAPE);
+    Frame();
+    for (int i = 0; i < 5; ++i)
+        if (!MenuKey(VK_DOWN)) return false;
+    if (!MenuKey(VK_RETURN) || !MenuKey(VK_SPACE)) return false;
+    stats_.heals += 1;
+    return SettleOnField();
+}
+
 bool Autopilot::StepToward(int dx, int dy) {
     if (!SettleOnField()) return false;
+    if (!Heal()) return false;
     int key = dx > 0 ? VK_RIGHT : dx < 0 ? VK_LEFT : dy > 0 ? VK_DOWN : VK_UP;
     FormKeyDown(key);
     Frame();
@@ -97,11 +126,62 @@ bool Free(int map, int x, int y, int tx, int ty) {
     return true;
 }
 
+// The map a warp cell leads to, or -1 when the cell is no warp.
+int WarpPartner(int map, int x, int y) {
+    int cell = G.gameData.map[map][x][y];
+    if (cell == 9) return map == 0 ? 1 : map == 1 ? 0 : -1;
+    if (cell == 127) return map == 0 ? 2 : map == 2 ? 0 : -1;
+    return -1;
+}
+
 }  // namespace
+
+bool Autopilot::Recover() {
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        if (!SettleOnField()) return false;
+        defeated_ = false;
+        // Breadth first over the three maps; stepping onto a warp lands on
+        // the same cell of its partner map.
+        std::vector<int> from(3 * 4096, -1);
+        std::deque<int> queue;
+        int start = G.mapNo * 4096 + G.heroX * 64 + G.heroY;
+        int goal = fightMap_ * 4096 + fightX_ * 64 + fightY_;
+        from[start] = start;
+        queue.push_back(start);
+        const int dirs[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+        while (!queue.empty() && from[goal] < 0) {
+            int c = queue.front();
+            queue.pop_front();
+            int m = c / 4096, cx = c / 64 % 64, cy = c % 64;
+            for (const auto& d : dirs) {
+                int nx = cx + d[0], ny = cy + d[1];
+                if (nx < 1 || ny < 1 || nx > 62 || ny > 62) continue;
+                if (G.gameData.map[m][nx][ny] & 0x80) continue;
+                int partner = WarpPartner(m, nx, ny);
+                int n = (partner >= 0 ? partner : m) * 4096 + nx * 64 + ny;
+                if (from[n] >= 0) continue;
+                from[n] = c;
+                queue.push_back(n);
+            }
+        }
+        if (from[goal] < 0) return false;
+        std::vector<int> path;
+        for (int c = goal; c != start; c = from[c]) path.push_back(c);
+        bool again = false;
+        for (auto it = path.rbegin(); it != path.rend() && !again; ++it) {
+            int cx = *it / 64 % 64, cy = *it % 64;
+            if (!StepToward(cx - G.heroX, cy - G.heroY)) return false;
+            again = defeated_;
+        }
+        if (!again) return true;
+    }
+    return false;
+}
 
 bool Autopilot::WalkTo(int map, int x, int y) {
     for (int guard = 0; guard < 4000; ++guard) {
         if (!SettleOnField()) return false;
+        if (defeated_ && !Recover()) return false;
         if (G.heroX == x && G.heroY == y && (G.mapNo == map || true)) {
             // Arrived; on a warp the map has already changed under the hero.
             return true;
@@ -135,6 +215,10 @@ bool Autopilot::WalkTo(int map, int x, int y) {
 }
 
 bool Autopilot::Examine() {
+    if (!SettleOnField()) return false;
+    // Right after a page ends the field ignores Space next to a talk target for
+    // a few frames; a player reads the page first, so wait that out.
+    for (int i = 0; i < 100 && G.eventCooldown > 0; ++i) Frame();
     if (!SettleOnField()) return false;
     FormKeyDown(VK_SPACE);
     Frame();
@@ -183,8 +267,10 @@ bool Autopilot::Grind(int level) {
     if (spot < 0) return false;
     if (!WalkTo(m, spot / 64, spot % 64)) return false;
     for (int guard = 0; guard < 40000 && G.myStatus.level < level; ++guard) {
-        if (G.mapNo != m) return false;  // a defeat carried the hero away
-        if (!StepToward(dx, dy) || !StepToward(-dx, -dy)) return false;
+        if (defeated_ && !Recover()) return false;
+        if (G.mapNo != m) return false;
+        if (!StepToward(dx, dy)) return false;
+        if (!defeated_ && !StepToward(-dx, -dy)) return false;
     }
     return G.myStatus.level >= level;
 }

@@ -16,6 +16,7 @@ struct AutopilotStats {
     int defeats = 0;
     int questions = 0;
     int level = 0;
+    int heals = 0;
     std::string stoppedAt;  // the walkthrough line that could not be done
 };
 
@@ -38,12 +39,21 @@ class Autopilot {
     bool SettleOnField(int limit = 200000);
     void Frame();
     bool StepToward(int dx, int dy);
+    // After a lost random battle the hero wakes at the castle: walks back over
+    // the maps to the cell where that fight began. False if there is no way.
+    bool Recover();
+    // On the field with hp below half: concentration from the field menu
+    // turns mp into hp, as a careful player does between fights.
+    bool Heal();
+    bool MenuKey(int key);
     int Draw(int n);
 
     GameDriver& game_;
     int accuracy_;
     uint32_t seed_;
     AutopilotStats stats_;
+    bool defeated_ = false;
+    int fightMap_ = 0, fightX_ = 0, fightY_ = 0;
 };
 
 }  // namespace zqtest
