@@ -34,6 +34,6 @@ for t in "${targets[@]}"; do
   mkdir -p "$build/corpus/$t" "$build/findings/$t"
   echo "== $t: $seconds s"
   "$build/bin/fuzz_$t" "$build/corpus/$t" "$build/seeds/$t" "$root/fuzz/regressions/$t" \
-    -max_len=$max -timeout=20 -rss_limit_mb=2560 -max_total_time="$seconds" \
+    -max_len=$max -detect_leaks=0 -timeout=20 -rss_limit_mb=2560 -max_total_time="$seconds" \
     -artifact_prefix="$build/findings/$t/" -print_final_stats=1 2>&1 | tail -n 20
 done

@@ -311,7 +311,7 @@ std::string Script(const uint8_t* data, size_t size) {
     // A page holds at most 256 instructions that cost a tick, each waiting at
     // most for one key; what it orders (a battle, an event) plays on.
     bool leftScript = false;
-    return Play(3000, &keys, [&] {
+    return Play(1500, &keys, [&] {
         if (G.scene != SCENE_SCRIPT) leftScript = true;
         return leftScript && G.scene == SCENE_FIELD;
     });

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <stdexcept>
@@ -68,10 +69,11 @@ struct Injected {
             --failuresLeft;
             return false;
         }
-        return SystemFileOps().rename(from, to);
+        return std::rename(from.c_str(), to.c_str()) == 0;
     }
-    // Thousands of flushes to disk would only make the table slow; what is
-    // under test is which bytes end up in which file.
+    // Thousands of flushes to disk (of the file, and of the folder after a
+    // rename) would only make the table slow; what is under test is which
+    // bytes end up in which file.
     static bool WriteUnsynced(const std::string& path, const uint8_t* data, size_t size) {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
