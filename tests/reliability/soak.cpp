@@ -58,7 +58,7 @@ std::string CheckPlayInvariants() {
 std::string SoakFolder(const std::string& binDir) {
     char tmpl[] = "/tmp/zq_soak_XXXXXX";
     if (mkdtemp(tmpl) == nullptr) return {};
-    const fs::path bin(binDir);
+    const fs::path bin = fs::absolute(binDir);
     for (const char* name : {"KT.DAT", "QZ.DAT", "pictures", "SE"}) {
         std::error_code ec;
         fs::create_symlink(bin / name, fs::path(tmpl) / name, ec);
