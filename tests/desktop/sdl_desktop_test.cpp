@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "app/desktop/config.h"
 #include "platform/backend.h"
 #include "platform/desktop_settings.h"
 #include "platform/form.h"
@@ -140,6 +141,39 @@ TEST_F(SdlDesktopTest, ControllerAndRemappedKeysReachTheGameAndWindowKeysDoNot) 
     ASSERT_NE(fgets(buf, sizeof buf, p), nullptr);
     pclose(p);
     EXPECT_EQ(std::atoi(buf), 1);
+}
+
+SDL_Joystick* gPad;
+void PlugInAPad(int tick) {
+    if (tick == 0) {
+        const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                                    SDL_CONTROLLER_BUTTON_MAX, 0);
+        gPad = SDL_JoystickOpen(index);
+    }
+    if (tick == 2) SDL_JoystickSetVirtualButton(gPad, SDL_CONTROLLER_BUTTON_A, 1);
+    if (tick == 4) {
+        SDL_JoystickSetVirtualButton(gPad, SDL_CONTROLLER_BUTTON_A, 0);
+        SDL_JoystickSetVirtualButton(gPad, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, 1);
+    }
+    if (tick == 6) SDL_JoystickSetVirtualAxis(gPad, SDL_CONTROLLER_AXIS_LEFTY, -32768);
+    if (tick == 8) {
+        SDL_JoystickClose(gPad);
+        SDL_JoystickDetachVirtual(0);
+    }
+    if (tick == 10) Form1->Close();
+}
+
+TEST_F(SdlDesktopTest, AControllerPluggedInWhileTheGameRunsWorksWithTheDefaultMapping) {
+    DesktopPlatformSettings s;
+    s.buttons = DefaultButtons();
+    // The dummy window never has the focus, and SDL drops a pad's events
+    // for windows without it.
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    Start(s);
+    gScript = PlugInAPad;
+    Platform().Run(*Form1);
+    SDL_ResetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS);
+    EXPECT_EQ(keys_, (std::vector<int>{13, '4', 38}));
 }
 
 Uint32 RegainFocus(Uint32, void*) {
