@@ -3,11 +3,6 @@
 # a desktop entry, an icon and a manual page.
 include(GNUInstallDirs)
 
-# The desktop start-up code sits in its own folder under src/app, which the
-# source globs do not reach.
-file(GLOB ZQ_DESKTOP_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/app/desktop/*.cpp)
-target_sources(zq_core PRIVATE ${ZQ_DESKTOP_SOURCES})
-
 set(ZQ_INSTALL_DATA ${CMAKE_INSTALL_DATADIR}/zentoquest)
 install(TARGETS zentoquest RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${ZQ_BIN_DIR}/KT.DAT ${ZQ_BIN_DIR}/QZ.DAT DESTINATION ${ZQ_INSTALL_DATA})
