@@ -68,7 +68,7 @@ bool Autopilot::SettleOnField(int limit) {
     for (int i = 0; i < limit; ++i) {
         if (Form1->closed) return false;
         if (G.scene == SCENE_FIELD && G.keyWait == 1) return true;
-        if (G.scene == SCENE_EVENT && (G.eventNo == 98 || G.eventNo == 99)) return true;
+        if (G.scene == SCENE_EVENT && G.eventNo == stopEvent_) return true;
         if (G.scene == SCENE_TITLE) return false;  // a lost scripted battle
         Frame();
     }
@@ -232,27 +232,45 @@ bool Wild(int map, int x, int y) {
     if (x < 1 || y < 1 || x > 62 || y > 62) return false;
     int cell = G.gameData.map[map][x][y];
     if (map == 0) return cell == 1 || cell == 2 || cell == 3 || cell == 5 || cell == 7;
-    if (map == 1) return cell == 4 || cell == 6 || cell == 7;
+    // In the last cave the zone itself brings the monsters, whatever the floor.
+    if (map == 1) return cell == 4 || cell == 6 || cell == 7 || (cell == 0 && G.zoneNo == 10);
     return false;
 }
 
 }  // namespace
 
-bool Autopilot::Grind(int level) {
+bool Autopilot::Grind(int level, int nextMap, int nextX, int nextY) {
     if (G.myStatus.level >= level) return true;
-    // The nearest two wild cells side by side, found breadth first.
     int m = G.mapNo;
+    const int dirs[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+    // Where the next waypoint can still be reached from: a hero who came in
+    // by a warp may stand between two parts that only that warp joins.
+    std::vector<int> reach(64 * 64, nextMap == m ? 0 : 1);
+    if (nextMap == m) {
+        std::deque<int> open{nextX * 64 + nextY};
+        reach[open.front()] = 1;
+        while (!open.empty()) {
+            int c = open.front();
+            open.pop_front();
+            for (const auto& d : dirs) {
+                int nx = c / 64 + d[0], ny = c % 64 + d[1];
+                if (!Free(m, nx, ny, nextX, nextY) || reach[nx * 64 + ny]) continue;
+                reach[nx * 64 + ny] = 1;
+                open.push_back(nx * 64 + ny);
+            }
+        }
+    }
+    // The nearest two wild cells side by side, found breadth first.
     std::vector<int> seen(64 * 64, 0);
     std::deque<int> queue{G.heroX * 64 + G.heroY};
     seen[queue.front()] = 1;
     int spot = -1, dx = 0, dy = 0;
-    const int dirs[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
     while (!queue.empty() && spot < 0) {
         int c = queue.front();
         queue.pop_front();
         int cx = c / 64, cy = c % 64;
         for (const auto& d : dirs) {
-            if (Wild(m, cx, cy) && Wild(m, cx + d[0], cy + d[1])) {
+            if (reach[c] && Wild(m, cx, cy) && Wild(m, cx + d[0], cy + d[1])) {
                 spot = c;
                 dx = d[0];
                 dy = d[1];
@@ -280,7 +298,11 @@ bool Autopilot::Follow(const std::string& path, int stopEvent) {
     std::string line;
     int number = 0;
     const std::regex levelRe("level (\\d+)");
-    while (std::getline(in, line)) {
+    stopEvent_ = stopEvent;
+    std::vector<std::string> lines;
+    while (std::getline(in, line)) lines.push_back(line);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        line = lines[i];
         ++number;
         if (G.scene == SCENE_EVENT && G.eventNo == stopEvent) break;
         std::istringstream words(line);
@@ -295,7 +317,15 @@ bool Autopilot::Follow(const std::string& path, int stopEvent) {
             ok = Examine();
         } else if (verb == "note") {
             std::smatch match;
-            if (std::regex_search(line, match, levelRe)) ok = Grind(std::stoi(match[1]));
+            if (std::regex_search(line, match, levelRe)) {
+                int nm = -1, nx = 0, ny = 0;
+                for (size_t j = i + 1; j < lines.size() && nm < 0; ++j) {
+                    std::istringstream next(lines[j]);
+                    std::string v;
+                    if (next >> v && v == "goto") next >> nm >> nx >> ny;
+                }
+                ok = Grind(std::stoi(match[1]), nm, nx, ny);
+            }
         }
         if (!ok) {
             stats_.stoppedAt = std::to_string(number) + ": " + line + " (hero on map " +

@@ -33,7 +33,9 @@ class Autopilot {
  private:
     bool WalkTo(int map, int x, int y);
     bool Examine();
-    bool Grind(int level);
+    // Grinds on wild ground near the hero from which the next waypoint
+    // (nextMap, nextX, nextY) stays in reach.
+    bool Grind(int level, int nextMap, int nextX, int nextY);
     // Runs frames, answering whatever the game asks, until the hero stands on
     // the field waiting for a key. False after too many frames.
     bool SettleOnField(int limit = 200000);
@@ -53,6 +55,7 @@ class Autopilot {
     uint32_t seed_;
     AutopilotStats stats_;
     bool defeated_ = false;
+    int stopEvent_ = 98;
     int fightMap_ = 0, fightX_ = 0, fightY_ = 0;
 };
 

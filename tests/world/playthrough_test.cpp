@@ -22,12 +22,26 @@ std::string RealData() {
 }
 
 void Report(const char* what, const zqtest::AutopilotStats& s) {
-    std::printf("%s: %lld ticks (%.1f h at 28 ms), %d battles, %d defeats, %d questions, level %d%s%s\n",
-                what, static_cast<long long>(s.ticks), s.ticks * 0.028 / 3600.0, s.battles, s.defeats,
-                s.questions, s.level, s.stoppedAt.empty() ? "" : ", stopped at line ", s.stoppedAt.c_str());
+    std::printf(
+        "%s: %lld ticks (%.1f h at 28 ms), %d battles, %d defeats, %d questions, %d heals, level %d%s%s\n",
+        what, static_cast<long long>(s.ticks), s.ticks * 0.028 / 3600.0, s.battles, s.defeats, s.questions,
+        s.heals, s.level, s.stoppedAt.empty() ? "" : ", stopped at line ", s.stoppedAt.c_str());
 }
 
-TEST(Playthrough, DISABLED_FromTheTitleToThePerfectClear) {
+TEST(Playthrough, FromTheTitleToTheEnding) {
+    zqtest::GameDriver game;
+    ASSERT_TRUE(game.Start(RealData())) << game.error();
+    G.setting.soundOff = 1;
+    zqtest::Autopilot pilot(game, 100, 777);
+    ASSERT_TRUE(pilot.NewGame(1, 0));
+    bool ended = pilot.Follow(std::string(ZQ_SOURCE_DIR) + "/content/walkthrough", 99);
+    Report("to the ending", pilot.stats());
+    ASSERT_TRUE(ended) << pilot.stats().stoppedAt;
+    EXPECT_EQ(G.eventNo, 99);
+    EXPECT_EQ(pilot.stats().defeats, 0);
+}
+
+TEST(Playthrough, FromTheTitleToThePerfectClear) {
     const char* accuracy = std::getenv("ZQ_AUTOPILOT_ACCURACY");
     zqtest::GameDriver game;
     ASSERT_TRUE(game.Start(RealData())) << game.error();
