@@ -26,7 +26,10 @@ std::string ExecutablePath(const char* argv0) {
 
 int Run(const Options& opt) {
     std::string error;
-    if (!InitPlatform(opt.platform, &error)) {
+    PlatformOptions platform = opt.platform;
+    // The media log names sound files relative to the game's own folder.
+    platform.dataDir = opt.dataDir;
+    if (!InitPlatform(platform, &error)) {
         std::fprintf(stderr, "zentoquest: %s\n", error.c_str());
         return 2;
     }
