@@ -3,6 +3,7 @@
 #include <array>
 #include <deque>
 #include <fstream>
+#include <memory>
 #include <regex>
 #include <sstream>
 #include <vector>
@@ -220,9 +221,24 @@ bool Autopilot::Examine() {
     // a few frames; a player reads the page first, so wait that out.
     for (int i = 0; i < 100 && G.eventCooldown > 0; ++i) Frame();
     if (!SettleOnField()) return false;
-    FormKeyDown(VK_SPACE);
-    Frame();
-    return SettleOnField();
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        // What a player keeps in a save slot before talking to anyone: a lost
+        // scripted battle goes back to the title.
+        auto saved = std::make_unique<GameState>(G);
+        FormKeyDown(VK_SPACE);
+        Frame();
+        if (SettleOnField()) return true;
+        if (G.scene != SCENE_TITLE) return false;
+        // Load that save, grow one level on wild ground nearby and try again.
+        stats_.reloads += 1;
+        G = *saved;
+        defeated_ = false;
+        int map = G.mapNo, x = G.heroX, y = G.heroY;
+        if (!Grind(G.myStatus.level + 1, map, x, y) || !WalkTo(map, x, y)) return false;
+        for (int i = 0; i < 100 && G.eventCooldown > 0; ++i) Frame();
+        if (!SettleOnField()) return false;
+    }
+    return false;
 }
 
 namespace {

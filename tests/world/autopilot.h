@@ -17,6 +17,7 @@ struct AutopilotStats {
     int questions = 0;
     int level = 0;
     int heals = 0;
+    int reloads = 0;        // lost scripted battles played again from before the talk
     std::string stoppedAt;  // the walkthrough line that could not be done
 };
 

@@ -23,9 +23,10 @@ std::string RealData() {
 
 void Report(const char* what, const zqtest::AutopilotStats& s) {
     std::printf(
-        "%s: %lld ticks (%.1f h at 28 ms), %d battles, %d defeats, %d questions, %d heals, level %d%s%s\n",
+        "%s: %lld ticks (%.1f h at 28 ms), %d battles, %d defeats, %d questions, %d heals, %d reloads, level "
+        "%d%s%s\n",
         what, static_cast<long long>(s.ticks), s.ticks * 0.028 / 3600.0, s.battles, s.defeats, s.questions,
-        s.heals, s.level, s.stoppedAt.empty() ? "" : ", stopped at line ", s.stoppedAt.c_str());
+        s.heals, s.reloads, s.level, s.stoppedAt.empty() ? "" : ", stopped at line ", s.stoppedAt.c_str());
 }
 
 TEST(Playthrough, FromTheTitleToTheEnding) {
