@@ -64,11 +64,14 @@ bool TryLoadGameData(std::string* error) {
     Picture pictures[kKtPictureCount];
     for (int k = 0; k < kKtPictureCount; ++k) {
         std::string why;
-        const std::vector<uint8_t>& bmp = parts.pictures[k];
+        std::vector<uint8_t>& bmp = parts.pictures[k];
         if (!pictures[k].LoadBmp(bmp.data(), bmp.size(), &why)) {
             *error = "KT.DAT: picture " + std::to_string(k + 1) + " is not a readable BMP (" + why + ")";
             return false;
         }
+        // The file's copy is no longer needed once decoded; letting it go
+        // here keeps the start's peak memory a map picture or two lower.
+        std::vector<uint8_t>().swap(bmp);
     }
 
     std::vector<uint8_t> qz;

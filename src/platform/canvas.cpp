@@ -57,6 +57,24 @@ bool Picture::LoadBmp(const uint8_t* data, size_t size, std::string* error) {
         if (error) *error = std::string("cannot decode BMP: ") + SDL_GetError();
         return false;
     }
+    // The map pictures are 24-bit: those go straight into the picture's own
+    // pixels, without a converted copy of 4 MB that the start would fill,
+    // read once and throw away. Palette pictures take the general way.
+    if (raw->format->format == SDL_PIXELFORMAT_BGR24 || raw->format->format == SDL_PIXELFORMAT_RGB24) {
+        std::vector<uint32_t> px(static_cast<size_t>(raw->w) * raw->h);
+        SDL_LockSurface(raw);
+        const bool ok = SDL_ConvertPixels(raw->w, raw->h, raw->format->format, raw->pixels, raw->pitch,
+                                          SDL_PIXELFORMAT_RGB888, px.data(), raw->w * 4) == 0;
+        SDL_UnlockSurface(raw);
+        if (ok) {
+            for (uint32_t& p : px) p &= 0xFFFFFF;
+            width = raw->w;
+            height = raw->h;
+            pixels = std::move(px);
+            SDL_FreeSurface(raw);
+            return true;
+        }
+    }
     SDL_Surface* rgb = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGB888, 0);
     SDL_FreeSurface(raw);
     if (!rgb) {
@@ -150,7 +168,19 @@ void TCanvas::CopyRect(const TRect& dst, const TCanvas& src, const TRect& srcRec
             }
             const uint32_t* srow =
                 &in.pixels[static_cast<size_t>(srcRect.top + dy / 2) * in.width + srcRect.left];
-            for (int x = x0; x < x1; ++x) row[x] = srow[(x - dst.left) >> 1];
+            int x = x0;
+            if ((x - dst.left) & 1) {
+                row[x] = srow[(x - dst.left) >> 1];
+                ++x;
+            }
+            // Two screen pixels from each source pixel in one 8-byte store,
+            // which the compiler turns into wide shuffles and stores.
+            const uint32_t* s = srow + ((x - dst.left) >> 1);
+            for (; x + 1 < x1; x += 2, ++s) {
+                const uint64_t pair = static_cast<uint64_t>(*s) | (static_cast<uint64_t>(*s) << 32);
+                std::memcpy(row + x, &pair, 8);
+            }
+            if (x < x1) row[x] = *s;
         }
         return;
     }

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -61,6 +62,13 @@ bool ReadFileBytes(const std::string& path, std::vector<uint8_t>* out, std::stri
         return false;
     }
     std::vector<uint8_t> bytes;
+    // Growing the buffer chunk by chunk copied the 12 MB data file about
+    // twice over and doubled the start's peak memory; a regular file's size
+    // is known, so the buffer is made that big once. The loop below still
+    // copes with a file that grows or shrinks while it is read.
+    struct stat st;
+    if (::fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+        bytes.reserve(std::min(static_cast<size_t>(st.st_size), maxSize));
     uint8_t buf[65536];
     size_t n;
     while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
