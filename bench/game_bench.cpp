@@ -53,24 +53,33 @@ std::map<std::string, Figure>& Figures() {
     return f;
 }
 
-// Median time of a plain copy of n bytes between two warm buffers.
-double CopyFloorUs(size_t n) {
-    if (n == 0) return 0;
-    std::vector<uint8_t> a(n, 1), b(n, 2);
+// Median time of the plainest way to put a w x h rectangle of new pixels on
+// the screen: a row-by-row memcpy between two screen-sized pictures.
+double CopyFloorUs(int w, int h) {
+    if (w <= 0 || h <= 0) return 0;
+    constexpr int kW = 576, kH = 384;
+    std::vector<uint32_t> a(kW * kH, 1), b(kW * kH, 2);
     std::vector<double> t;
     for (int i = 0; i < 301; ++i) {
         const auto t0 = Clock::now();
-        std::memcpy(b.data(), a.data(), n);
+        for (int y = 0; y < h; ++y)
+            std::memcpy(&b[static_cast<size_t>(y) * kW], &a[static_cast<size_t>(y) * kW],
+                        static_cast<size_t>(w) * 4);
         benchmark::DoNotOptimize(b.data());
         benchmark::ClobberMemory();
         t.push_back(Us(Clock::now() - t0));
-        a[static_cast<size_t>(i) % n] ^= 1;
+        a[static_cast<size_t>(i)] ^= 1;
     }
     return Percentile(t, 0.5);
 }
 
-// The bytes of the smallest rectangle that holds every pixel that differs.
-size_t ChangedBytes(const std::vector<uint32_t>& before, const Picture& after) {
+// The smallest rectangle that holds every pixel that differs, as width and
+// height (0 x 0 when nothing changed).
+struct Changed {
+    int w = 0, h = 0;
+    size_t Bytes() const { return static_cast<size_t>(w) * static_cast<size_t>(h) * 4; }
+};
+Changed ChangedRect(const std::vector<uint32_t>& before, const Picture& after) {
     int x0 = after.width, y0 = after.height, x1 = -1, y1 = -1;
     for (int y = 0; y < after.height; ++y) {
         const uint32_t* a = &before[static_cast<size_t>(y) * after.width];
@@ -85,22 +94,22 @@ size_t ChangedBytes(const std::vector<uint32_t>& before, const Picture& after) {
             }
         }
     }
-    if (x1 < 0) return 0;
-    return static_cast<size_t>(x1 - x0 + 1) * static_cast<size_t>(y1 - y0 + 1) * 4;
+    if (x1 < 0) return {};
+    return {x1 - x0 + 1, y1 - y0 + 1};
 }
 
 // Times single frame ticks of one scene. `prepare` runs untimed (it may
 // press keys and run ticks) until `busy` says the next tick is one of those
 // measured; then that one tick is timed, along with what it changed.
 template <class Prepare, class Busy>
-void TimeTicks(benchmark::State& state, const char* name, Prepare prepare, Busy busy) {
+void TimeTicks(benchmark::State& state, const char* name, Prepare prepare, Busy busy, Changed written = {}) {
     if (!zqbench::StartGame()) {
         state.SkipWithError("the built game data is missing or does not start");
         return;
     }
     prepare(true);
     std::vector<double> times;
-    std::vector<double> bytes;
+    Changed most = written;
     std::vector<uint32_t> before;
     for (auto _ : state) {
         int guard = 0;
@@ -118,15 +127,18 @@ void TimeTicks(benchmark::State& state, const char* name, Prepare prepare, Busy 
         const auto t1 = Clock::now();
         state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
         times.push_back(Us(t1 - t0));
-        bytes.push_back(static_cast<double>(ChangedBytes(before, screen)));
+        const Changed c = ChangedRect(before, screen);
+        if (c.Bytes() > most.Bytes()) most = c;
     }
     Figure f;
     f.medianUs = Percentile(times, 0.5);
     f.p90Us = Percentile(times, 0.9);
     f.maxUs = Percentile(times, 1.0);
     // The floor is the copy of what the busiest tick of the scene changes.
-    f.bytes = static_cast<size_t>(Percentile(bytes, 1.0));
-    f.floorUs = CopyFloorUs(f.bytes);
+    // A tick that writes more than it visibly changes (the map view copied
+    // over a plain sea) is held to the rectangle it writes.
+    f.bytes = most.Bytes();
+    f.floorUs = CopyFloorUs(most.w, most.h);
     f.floorName = "memcpy of the changed rectangle";
     Figures()[name] = f;
     state.counters["median_us"] = f.medianUs;
@@ -159,7 +171,7 @@ void BM_WalkStepTick(benchmark::State& state) {
             }
             zqbench::Tick();
         },
-        [] { return G.scene == SCENE_WALK; });
+        [] { return G.scene == SCENE_WALK; }, Changed{416, 288});
 }
 BENCHMARK(BM_WalkStepTick)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
 
@@ -265,7 +277,7 @@ void BM_StatusWindowRedraw(benchmark::State& state) {
     BackToField();
     std::vector<double> times;
     std::vector<uint32_t> before;
-    size_t changed = 0;
+    Changed changed;
     for (auto _ : state) {
         Picture& screen = Form1->Image4.Picture;
         // A screen that differs everywhere, so the rectangle measured is the
@@ -279,18 +291,19 @@ void BM_StatusWindowRedraw(benchmark::State& state) {
         const auto t1 = Clock::now();
         state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
         times.push_back(Us(t1 - t0));
-        changed = std::max(changed, ChangedBytes(before, screen));
+        const Changed c = ChangedRect(before, screen);
+        if (c.Bytes() > changed.Bytes()) changed = c;
     }
     Figure f;
     f.medianUs = Percentile(times, 0.5);
     f.p90Us = Percentile(times, 0.9);
     f.maxUs = Percentile(times, 1.0);
-    f.bytes = changed;
-    f.floorUs = CopyFloorUs(changed);
+    f.bytes = changed.Bytes();
+    f.floorUs = CopyFloorUs(changed.w, changed.h);
     f.floorName = "memcpy of the changed rectangle";
     Figures()["status window redraw"] = f;
     state.counters["median_us"] = f.medianUs;
-    state.counters["changed_bytes"] = static_cast<double>(changed);
+    state.counters["changed_bytes"] = static_cast<double>(changed.Bytes());
     state.counters["copy_us"] = f.floorUs;
     state.counters["ratio"] = f.floorUs > 0 ? f.medianUs / f.floorUs : 0;
 }
@@ -352,15 +365,21 @@ void BM_StartupToTitleFrame(benchmark::State& state) {
         state.SetIterationTime(us / 1e6);
         t.push_back(us);
     }
+    // Both sides as best and median of as many runs: on a shared machine the
+    // best is the figure least disturbed by others.
+    std::vector<double> d;
+    for (size_t i = 0; i < t.size(); ++i) d.push_back(ReadAndDecodeOnce());
     Figure& f = Figures()["start-up to title frame"];
     f.medianUs = Percentile(t, 0.5);
-    f.maxUs = Percentile(t, 1.0);
-    f.floorUs = ReadAndDecodeOnce();
-    for (int i = 0; i < 10; ++i) f.floorUs = std::min(f.floorUs, ReadAndDecodeOnce());
+    f.p90Us = Percentile(t, 0.0);  // best
+    f.maxUs = Percentile(d, 0.5);  // decoding alone, median
+    f.floorUs = Percentile(d, 0.0);
     f.floorName = "read and decode the data files";
     state.counters["median_us"] = f.medianUs;
-    state.counters["decode_us"] = f.floorUs;
-    state.counters["ratio"] = f.medianUs / f.floorUs;
+    state.counters["best_us"] = f.p90Us;
+    state.counters["decode_median_us"] = f.maxUs;
+    state.counters["decode_best_us"] = f.floorUs;
+    state.counters["ratio_best"] = f.p90Us / f.floorUs;
 }
 BENCHMARK(BM_StartupToTitleFrame)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
 
@@ -406,9 +425,12 @@ void PrintSummary() {
     auto st = figs.find("start-up to title frame");
     if (st != figs.end()) {
         const Figure& f = st->second;
-        std::printf("\nstart-up to the first title frame (in process): %.2f ms median\n", f.medianUs / 1000);
-        std::printf("read and decode the data files alone:           %.2f ms best\n", f.floorUs / 1000);
-        std::printf("ratio:                                           %.2f\n", f.medianUs / f.floorUs);
+        std::printf("\nstart-up to the first title frame (in process): %.2f ms best, %.2f ms median\n",
+                    f.p90Us / 1000, f.medianUs / 1000);
+        std::printf("read and decode the data files alone:           %.2f ms best, %.2f ms median\n",
+                    f.floorUs / 1000, f.maxUs / 1000);
+        std::printf("ratio:                                           %.2f best, %.2f median\n",
+                    f.p90Us / f.floorUs, f.medianUs / f.maxUs);
     }
     double wall = 0;
     long rss = 0;
