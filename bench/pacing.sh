@@ -52,7 +52,12 @@ run() {
     "$EXE" --data-dir "$WORK" --save-dir "$WORK" --config "$CONFIG" --ticks 1 2>/dev/null
     t1=$(now_ms)
     start=$((t1 - t0))
-    # Tick work: the same number of ticks headless, where no tick waits.
+    # Tick work: the same number of ticks headless, where no tick waits,
+    # less a headless start-up.
+    t0=$(now_ms)
+    "$EXE" --headless --data-dir "$WORK" --save-dir "$WORK" --config "$CONFIG" --ticks 1 2>/dev/null
+    t1=$(now_ms)
+    hstart=$((t1 - t0))
     t0=$(now_ms)
     "$EXE" --headless --data-dir "$WORK" --save-dir "$WORK" --config "$CONFIG" --ticks "$ticks" 2>/dev/null
     t1=$(now_ms)
@@ -63,9 +68,9 @@ run() {
     t1=$(now_ms)
     windowed=$((t1 - t0))
     frames=$(grep -o '"frameCount": *[0-9]*' "$WORK/state.json" | grep -o '[0-9]*$' || echo "?")
-    awk -v speed="$speed" -v iv="$interval" -v n="$ticks" -v s="$start" -v h="$headless" -v w="$windowed" \
+    awk -v speed="$speed" -v iv="$interval" -v n="$ticks" -v s="$start" -v h="$headless" -v hs="$hstart" -v w="$windowed" \
         -v f="$frames" 'BEGIN {
-        work = (h - s) / n; if (work < 0) work = 0;
+        work = (h - hs) / n; if (work < 0) work = 0;
         rate = n / ((w - s) / 1000); want = 1000 / (iv + work);
         printf "speed %d (%d ms): %d ticks (frameCount %s) in %.2f s after a %d ms start-up\n", speed, iv, n, f, (w - s) / 1000, s;
         printf "  ticks/s %.2f, expected 1/(%d ms + %.3f ms work) = %.2f, off by %+.2f %%\n", rate, iv, work, want, (rate - want) / want * 100;
