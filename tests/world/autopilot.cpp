@@ -231,6 +231,7 @@ bool Autopilot::Examine() {
         if (G.scene != SCENE_TITLE) return false;
         // Load that save, grow one level on wild ground nearby and try again.
         stats_.reloads += 1;
+        stats_.reloadLines += " " + std::to_string(line_);
         G = *saved;
         defeated_ = false;
         int map = G.mapNo, x = G.heroX, y = G.heroY;
@@ -320,6 +321,7 @@ bool Autopilot::Follow(const std::string& path, int stopEvent) {
     for (size_t i = 0; i < lines.size(); ++i) {
         line = lines[i];
         ++number;
+        line_ = number;
         if (G.scene == SCENE_EVENT && G.eventNo == stopEvent) break;
         std::istringstream words(line);
         std::string verb;

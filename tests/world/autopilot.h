@@ -17,8 +17,9 @@ struct AutopilotStats {
     int questions = 0;
     int level = 0;
     int heals = 0;
-    int reloads = 0;        // lost scripted battles played again from before the talk
-    std::string stoppedAt;  // the walkthrough line that could not be done
+    int reloads = 0;          // lost scripted battles played again from before the talk
+    std::string reloadLines;  // the walkthrough lines where that happened
+    std::string stoppedAt;    // the walkthrough line that could not be done
 };
 
 class Autopilot {
@@ -57,6 +58,7 @@ class Autopilot {
     AutopilotStats stats_;
     bool defeated_ = false;
     int stopEvent_ = 98;
+    int line_ = 0;
     int fightMap_ = 0, fightX_ = 0, fightY_ = 0;
 };
 

@@ -47,10 +47,14 @@ TEST(Playthrough, FromTheTitleToThePerfectClear) {
     zqtest::GameDriver game;
     ASSERT_TRUE(game.Start(RealData())) << game.error();
     G.setting.soundOff = 1;
-    zqtest::Autopilot pilot(game, accuracy ? std::atoi(accuracy) : 100, 12345);
+    const char* seed = std::getenv("ZQ_AUTOPILOT_SEED");
+    zqtest::Autopilot pilot(game, accuracy ? std::atoi(accuracy) : 100,
+                            seed ? static_cast<uint32_t>(std::atoll(seed)) : 12345u);
     ASSERT_TRUE(pilot.NewGame(0, 0));
     bool ended = pilot.Follow(std::string(ZQ_SOURCE_DIR) + "/content/walkthrough", 98);
     Report("playthrough", pilot.stats());
+    if (!pilot.stats().reloadLines.empty())
+        std::printf("scripted battles lost at walkthrough lines%s\n", pilot.stats().reloadLines.c_str());
     ASSERT_TRUE(ended) << pilot.stats().stoppedAt;
     EXPECT_EQ(G.eventNo, 98);
 }
