@@ -2,6 +2,7 @@
 // into SDL's queue as the window system would deliver them.
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
@@ -56,7 +57,8 @@ class SdlBackendTest : public ::testing::Test {
     void SetUp() override {
         // The headless platform of the other tests stays loaded until this
         // one replaces it; TearDown puts it back.
-        record = ::testing::TempDir() + "/sdl_record.txt";
+        // One file per process: ctest runs the tests of this suite side by side.
+        record = ::testing::TempDir() + "/sdl_record_" + std::to_string(getpid()) + ".txt";
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");  // unless the environment names a real one
         PlatformOptions opt;
         opt.scale = 1;
