@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/game_state.h"
+#include "app/key_latch.h"
 #include "app/scene_controller.h"
 #include "data/files/sjis.h"
 #include "data/new_game.h"
@@ -15,14 +16,6 @@
 #include "present/sound.h"
 
 namespace {
-
-bool ConfirmKey() {
-    G.keyWait = 1;
-    if (G.keyCode != VK_RETURN && G.keyCode != VK_SPACE) return false;
-    G.keyWait = 0;
-    G.keyCode = 0;
-    return true;
-}
 
 void PrepareText() {
     TCanvas& screen = Form1->Image4.Canvas;
@@ -55,7 +48,7 @@ void UseKeyItem(int32_t item, int32_t flag, const char* done) {
             break;
         }
         case 1:
-            if (ConfirmKey()) G.subStep = 2;
+            if (TakeEnterOrSpace()) G.subStep = 2;
             break;
         case 2:
             G.keyWait = 0;
@@ -73,7 +66,7 @@ void UseKeyItem(int32_t item, int32_t flag, const char* done) {
             G.subStep = 3;
             break;
         case 3:
-            if (ConfirmKey()) CloseEvent();
+            if (TakeEnterOrSpace()) CloseEvent();
             break;
         default:
             break;
@@ -89,7 +82,7 @@ void LakeHint() {
         screen.TextOut(16, 305, SJ("この辺りから水が溢れ出している…。"));
         screen.TextOut(16, 325, SJ("干上がらせる手段は無いのだろうか…。"));
         G.subStep = 1;
-    } else if (ConfirmKey()) {
+    } else if (TakeEnterOrSpace()) {
         CloseEvent();
     }
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/game_state.h"
+#include "app/key_latch.h"
 #include "app/scene_controller.h"
 #include "data/files/sjis.h"
 #include "data/new_game.h"
@@ -13,14 +14,6 @@
 #include "present/screen.h"
 
 namespace {
-
-bool ConfirmKey() {
-    G.keyWait = 1;
-    if (G.keyCode != VK_RETURN && G.keyCode != VK_SPACE) return false;
-    G.keyWait = 0;
-    G.keyCode = 0;
-    return true;
-}
 
 void DrawOpenedLine() {
     TCanvas& screen = Form1->Image4.Canvas;
@@ -44,7 +37,7 @@ void SceneTreasure() {
             break;
         }
         case 1:
-            if (ConfirmKey()) G.subStep = 2;
+            if (TakeEnterOrSpace()) G.subStep = 2;
             break;
         case 2: {
             int k = G.gameData.map[G.mapNo][G.heroX][G.heroY] - 97;
@@ -74,7 +67,7 @@ void SceneTreasure() {
             break;
         }
         case 3:
-            if (ConfirmKey()) {
+            if (TakeEnterOrSpace()) {
                 DrawStatusWindow();
                 PresentMap();
                 ChangeScene(SCENE_FIELD, -1);
