@@ -63,7 +63,7 @@ bool NextChar(const unsigned char*& p, uint16_t* code, bool* wide) {
 }  // namespace
 
 struct Font::Impl {
-    FontSpec spec;
+    FontSpec style;
     TTF_Font* ttf = nullptr;
     std::string error;
     int ascentShift = 0;  // moves the renderer's line box into the cell
@@ -83,10 +83,10 @@ const Font::Impl::Glyph& Font::Impl::Get(uint16_t code, bool wide) {
     auto it = glyphs.find(code);
     if (it != glyphs.end()) return it->second;
     Glyph g;
-    g.advance = wide ? spec.fullAdvance : spec.fullAdvance / 2;
+    g.advance = wide ? style.fullAdvance : style.fullAdvance / 2;
     char32_t ch = SjisToChar(code);
     if (ttf && ch >= 0x20) {
-        if (spec.proportional) {
+        if (style.proportional) {
             int minx, maxx, miny, maxy, adv;
             if (TTF_GlyphMetrics32(ttf, ch, &minx, &maxx, &miny, &maxy, &adv) == 0) g.advance = adv;
         }
@@ -116,7 +116,7 @@ const Font::Impl::Glyph& Font::Impl::Get(uint16_t code, bool wide) {
                 // that size, and ink outside them would be left behind when
                 // the next text paints over.
                 g.ox = std::clamp(l, 0, std::max(g.advance - g.w, 0));
-                g.oy = std::clamp(t + ascentShift, 0, std::max(spec.cellHeight - g.h, 0));
+                g.oy = std::clamp(t + ascentShift, 0, std::max(style.cellHeight - g.h, 0));
             }
             SDL_UnlockSurface(s);
             SDL_FreeSurface(s);
@@ -125,21 +125,21 @@ const Font::Impl::Glyph& Font::Impl::Get(uint16_t code, bool wide) {
     return glyphs.emplace(code, std::move(g)).first->second;
 }
 
-Font::Font(const FontSpec& spec) : impl_(std::make_unique<Impl>()) {
-    impl_->spec = spec;
+Font::Font(const FontSpec& style) : impl_(std::make_unique<Impl>()) {
+    impl_->style = style;
     if (!TTF_WasInit() && TTF_Init() != 0) {
         impl_->error = std::string("cannot start the font renderer: ") + TTF_GetError();
         return;
     }
-    impl_->ttf = TTF_OpenFont(spec.file.c_str(), spec.pixelSize);
+    impl_->ttf = TTF_OpenFont(style.file.c_str(), style.pixelSize);
     if (!impl_->ttf) {
-        impl_->error = "cannot open the font file " + spec.file + ": " + TTF_GetError();
+        impl_->error = "cannot open the font file " + style.file + ": " + TTF_GetError();
         return;
     }
     // Sharp pixels as on the original screen font: no smoothing, hinting for
     // monochrome output, which keeps IPAGothic's strokes on whole pixels.
     TTF_SetFontHinting(impl_->ttf, TTF_HINTING_MONO);
-    impl_->ascentShift = (spec.cellHeight - TTF_FontHeight(impl_->ttf)) / 2;
+    impl_->ascentShift = (style.cellHeight - TTF_FontHeight(impl_->ttf)) / 2;
 }
 
 Font::~Font() {
@@ -148,7 +148,7 @@ Font::~Font() {
 
 bool Font::ok() const { return impl_->ttf != nullptr; }
 const std::string& Font::error() const { return impl_->error; }
-int Font::CellHeight() const { return impl_->spec.cellHeight; }
+int Font::CellHeight() const { return impl_->style.cellHeight; }
 
 int Font::TextWidth(const char* sjis) {
     if (!sjis) return 0;

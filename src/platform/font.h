@@ -18,7 +18,7 @@ struct FontSpec {
 
 class Font {
  public:
-    explicit Font(const FontSpec& spec);
+    explicit Font(const FontSpec& style);
     ~Font();
     bool ok() const;
     const std::string& error() const;
