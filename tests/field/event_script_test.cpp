@@ -54,7 +54,7 @@ void SetLabel(int script, int page, int32_t label) { std::memcpy(Area(script) + 
 void SetPage(int script, int page, const Page& p) {
     uint8_t* dst = Area(script) + 512 + 512 * page;
     std::memset(dst, 0, 512);
-    std::memcpy(dst, p.bytes().data(), p.bytes().size());
+    if (!p.bytes().empty()) std::memcpy(dst, p.bytes().data(), p.bytes().size());
 }
 
 // Every label of a script points nowhere unless set.
