@@ -1,6 +1,7 @@
 #include "platform/backend.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -280,11 +281,13 @@ class MediaTest : public HeadlessLoop, public ::testing::WithParamInterface<int>
 
 TEST_P(MediaTest, ModeStopsAfterTheSoundsLength) {
     const std::string dir = ::testing::TempDir();
-    WriteWave(dir + "/half.wav", 500);
+    // A file of this process's own: ctest runs both players side by side.
+    const std::string file = "half_" + std::to_string(getpid()) + ".wav";
+    WriteWave(dir + "/" + file, 500);
     TMediaPlayer& player = GetParam() == 0 ? Form1->MPlay1 : Form1->MPlay2;
     EXPECT_EQ(player.Mode(), TMPMode::NotReady);
     // The game writes Windows separators.
-    std::string name = dir + "\\half.wav";
+    std::string name = dir + "\\" + file;
     player.FileName = name;
     ASSERT_TRUE(player.Open());
     EXPECT_EQ(player.Mode(), TMPMode::Stopped);
@@ -318,7 +321,7 @@ TEST_P(MediaTest, ModeStopsAfterTheSoundsLength) {
     const auto& log = PlatformLog().mediaLog;
     ASSERT_GE(log.size(), 2u);
     EXPECT_EQ(log[0].substr(0, 5), "open ");
-    EXPECT_NE(log[0].find("half.wav"), std::string::npos);
+    EXPECT_NE(log[0].find(file), std::string::npos);
     EXPECT_EQ(log[0].find('\\'), std::string::npos);
 }
 
