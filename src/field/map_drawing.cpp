@@ -4,17 +4,14 @@
 #include "data/new_game.h"
 #include "data/random.h"
 #include "platform/form.h"
+#include "present/screen.h"
 
 namespace {
 
-TImage& MapImage(int32_t map) {
-    return map == 0 ? Form1->Image100 : map == 1 ? Form1->Image101 : Form1->Image102;
-}
-
 void StampTile(int32_t map, int32_t x, int32_t y, int tile) {
     if (map < 0 || map > 2 || x < 0 || x > 63 || y < 0 || y > 63) return;
-    MapImage(map).Canvas.CopyRect({16 * x, 16 * y, 16 * x + 16, 16 * y + 16}, Form1->Image99.Canvas,
-                                  {16 * tile, 0, 16 * tile + 16, 16});
+    MapPicture(map)->Canvas.CopyRect({16 * x, 16 * y, 16 * x + 16, 16 * y + 16}, Form1->Image99.Canvas,
+                                     {16 * tile, 0, 16 * tile + 16, 16});
 }
 
 struct FlagChange {

@@ -3,8 +3,6 @@
 #include "app/game_state.h"
 #include "platform/form.h"
 
-namespace {
-
 TImage* MapPicture(int32_t map) {
     switch (map) {
         case 0:
@@ -17,8 +15,6 @@ TImage* MapPicture(int32_t map) {
             return nullptr;
     }
 }
-
-}  // namespace
 
 void PresentMap() {
     TImage* source = MapPicture(G.mapNo);

@@ -1,9 +1,15 @@
 // Screen composition: the map view and the colours all scenes share.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/canvas.h"
 
 void PresentMap();
+
+// The whole-map picture of map 0..2; null for any other number.
+class TImage;
+TImage* MapPicture(int32_t map);
 
 // Colours (TColor, 0x00BBGGRR).
 constexpr TColor clYellow = RGBColor(255, 255, 0);
