@@ -47,11 +47,6 @@ run() {
     interval=$2
     "$EXE" --data-dir "$WORK" --save-dir "$WORK" --config "$CONFIG" --speed "$speed" >/dev/null
     ticks=$((SECONDS_RUN * 1000 / interval))
-    # Start-up alone (one tick), so that it can be taken off the long run.
-    t0=$(now_ms)
-    "$EXE" --data-dir "$WORK" --save-dir "$WORK" --config "$CONFIG" --ticks 1 2>/dev/null
-    t1=$(now_ms)
-    start=$((t1 - t0))
     # Tick work: the same number of ticks headless, where no tick waits,
     # less a headless start-up.
     t0=$(now_ms)
@@ -62,17 +57,17 @@ run() {
     "$EXE" --headless --data-dir "$WORK" --save-dir "$WORK" --config "$CONFIG" --ticks "$ticks" 2>/dev/null
     t1=$(now_ms)
     headless=$((t1 - t0))
-    t0=$(now_ms)
-    "$EXE" --data-dir "$WORK" --save-dir "$WORK" --config "$CONFIG" --ticks "$ticks" \
-        --dump-state "$WORK/state.json" 2>/dev/null
-    t1=$(now_ms)
-    windowed=$((t1 - t0))
-    frames=$(grep -o '"frameCount": *[0-9]*' "$WORK/state.json" | grep -o '[0-9]*$' || echo "?")
-    awk -v speed="$speed" -v iv="$interval" -v n="$ticks" -v s="$start" -v h="$headless" -v hs="$hstart" -v w="$windowed" \
-        -v f="$frames" 'BEGIN {
+    # The window's own report times the ticks from the first to the last,
+    # so the start-up (which varies by hundreds of milliseconds under a
+    # loaded X server) stays out of the figure.
+    report=$(ZQ_PACING_REPORT=1 "$EXE" --data-dir "$WORK" --save-dir "$WORK" --config "$CONFIG" \
+        --ticks "$ticks" 2>&1 >/dev/null | grep '^pacing:' || true)
+    [ -n "$report" ] || { echo "speed $speed: no pacing report"; return 1; }
+    echo "$report" | awk -v speed="$speed" -v iv="$interval" -v h="$headless" -v hs="$hstart" '{
+        n = $2; us = $5; presents = $7; cost = $9;
         work = (h - hs) / n; if (work < 0) work = 0;
-        rate = n / ((w - s) / 1000); want = 1000 / (iv + work);
-        printf "speed %d (%d ms): %d ticks (frameCount %s) in %.2f s after a %d ms start-up\n", speed, iv, n, f, (w - s) / 1000, s;
+        rate = (n - 1) / (us / 1e6); want = 1000 / (iv + work);
+        printf "speed %d (%d ms): %d ticks in %.2f s, %d presents (%.1f a second, %d us each)\n", speed, iv, n, us / 1e6, presents, presents / (us / 1e6), cost;
         printf "  ticks/s %.2f, expected 1/(%d ms + %.3f ms work) = %.2f, off by %+.2f %%\n", rate, iv, work, want, (rate - want) / want * 100;
     }'
 }

@@ -3,8 +3,11 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "data/files/sjis.h"
 #include "platform/font.h"
@@ -100,7 +103,7 @@ class SdlBackend : public BackendBase {
         SDL_DisplayMode mode;
         if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(window_), &mode) == 0 &&
             mode.refresh_rate > 0)
-            frameMs_ = std::max(1000 / mode.refresh_rate, 4);
+            frameUs_ = std::max<int64_t>(1000000 / mode.refresh_rate, 4000);
         SDL_StopTextInput();
         if (!AudioOpen())
             std::fprintf(stderr, "zentoquest: no audio device, playing silently: %s\n", SDL_GetError());
@@ -116,10 +119,16 @@ class SdlBackend : public BackendBase {
             // The first tick comes one interval after the start sequence,
             // however long the loading took.
             if (form.Timer1.Enabled) form.Timer1.Enabled.Restamp(NowMs());
-            realStamp1_ = RealMs();
+            realStamp1Us_ = RealUs();
         }
         while (!form.closed && !TickLimitReached()) Pump();
         Present(true);
+        // ZQ_PACING_REPORT=1 tells how the ticks kept time, from the first
+        // to the last, without the start-up (bench/pacing.sh reads it).
+        if (const char* report = std::getenv("ZQ_PACING_REPORT"); report && *report == '1')
+            std::fprintf(stderr, "pacing: %lld ticks in %lld us, %lld presents, %lld us a present\n",
+                         static_cast<long long>(ticks_), static_cast<long long>(lastTickUs_ - firstTickUs_),
+                         static_cast<long long>(presents_), static_cast<long long>(presentCostUs_));
     }
 
     // The game's clock. It moves like the headless one, from tick to tick by
@@ -159,7 +168,8 @@ class SdlBackend : public BackendBase {
  protected:
     void ResetClock() override {
         vnow_ = 0;
-        realMark_ = realStamp1_ = RealMs();
+        realMark_ = RealMs();
+        realStamp1Us_ = RealUs();
     }
 
  private:
@@ -171,7 +181,8 @@ class SdlBackend : public BackendBase {
     };
 
     // One round of the message loop: input, due timers, the picture, then a
-    // short sleep until the next thing is due.
+    // short sleep until the next thing is due. Ticks are timed in
+    // microseconds, so that a 2 ms interval really is 2 ms.
     void Pump() {
         TForm1& form = *form_;
         SDL_Event e;
@@ -186,15 +197,17 @@ class SdlBackend : public BackendBase {
             return;
         }
         if (const int64_t paused = desktop_.TakePausedMs()) {
-            realStamp1_ += paused;
+            realStamp1Us_ += paused * 1000;
             realMark_ += paused;
         }
         std::vector<int> held;
-        desktop_.Repeats(RealMs(), &held);
+        desktop_.Repeats(static_cast<int64_t>(SDL_GetTicks64()), &held);  // the desktop keeps SDL time
         for (int vk : held) GameKey(vk, SDLK_UNKNOWN);
         if (form.closed) return;
-        const int64_t real = RealMs();
-        int64_t nextReal = lastPresent_ + frameMs_;
+        const int64_t realUs = RealUs();
+        const int64_t real = realUs / 1000;
+        int64_t tickDueUs = kNeverUs;  // when the next tick is due, in real time
+        int64_t wakeUs = kNeverUs;     // when Timer2 is next due, in real time
         const int64_t due1 = DueAt(form.Timer1);
         if (due1 != kNever) {
             // A tick comes one real interval after Timer1 was last switched
@@ -202,38 +215,78 @@ class SdlBackend : public BackendBase {
             // come first, as in a headless run.
             if (form.Timer1.Enabled.since() != seenSince1_) {
                 seenSince1_ = form.Timer1.Enabled.since();
-                realStamp1_ = real;
+                realStamp1Us_ = realUs;
             }
-            const int64_t realDue = realStamp1_ + form.Timer1.Interval;
-            if (realDue <= real && !TickLimitReached()) {
+            tickDueUs = realStamp1Us_ + int64_t{form.Timer1.Interval} * 1000;
+            if (tickDueUs <= realUs && !TickLimitReached()) {
                 while (!form.closed && DueAt(form.Timer2) < due1) {
                     vnow_ = std::max(vnow_, DueAt(form.Timer2));
                     RunTimer2(form);
                 }
                 if (form.closed) return;
                 vnow_ = std::max(vnow_, due1);
+                if (ticks_++ == 0) firstTickUs_ = RealUs();
                 RunTimer1(form);
-                realStamp1_ = RealMs();
+                lastTickUs_ = RealUs();
+                realStamp1Us_ = RealUs();
                 seenSince1_ = form.Timer1.Enabled.since();
-            } else {
-                nextReal = std::min(nextReal, realDue);
+                tickDueUs = DueAt(form.Timer1) == kNever
+                                ? kNeverUs
+                                : realStamp1Us_ + int64_t{form.Timer1.Interval} * 1000;
             }
             realMark_ = RealMs();
         } else if (runningTick_ < 0) {
             vnow_ += real - realMark_;
             realMark_ = real;
             while (!form.closed && DueAt(form.Timer2) <= vnow_) RunTimer2(form);
-            if (DueAt(form.Timer2) != kNever)
-                nextReal = std::min(nextReal, real + DueAt(form.Timer2) - vnow_);
+            if (DueAt(form.Timer2) != kNever) wakeUs = realUs + (DueAt(form.Timer2) - vnow_) * 1000;
         } else {
             realMark_ = real;  // a box inside a tick holds the game clock
         }
-        Present(false);
-        const int64_t wait = std::clamp<int64_t>(nextReal - RealMs(), 0, frameMs_);
-        if (wait > 0) SDL_WaitEventTimeout(nullptr, static_cast<int>(wait));
+        if (form.closed) return;
+        PresentBetweenTicks(tickDueUs);
+        // Wake for the next frame too, unless a present is already waiting
+        // for room between ticks (then the tick is what comes next).
+        wakeUs = std::min(wakeUs, tickDueUs);
+        const int64_t nextFrameUs = lastPresentUs_ + frameUs_;
+        if (nextFrameUs > RealUs() || wakeUs == kNeverUs)
+            wakeUs = std::min(wakeUs, std::max(nextFrameUs, RealUs() + 1000));
+        WaitUntil(wakeUs);
     }
 
-    int64_t RealMs() const { return static_cast<int64_t>(SDL_GetTicks64()); }
+    // Presenting costs real time (a few milliseconds under a software
+    // display), and the tick must not wait for it. So the picture goes out
+    // in the gap before the next tick when it fits there; when the ticks come
+    // faster than a present takes, it goes out only often enough to spend a
+    // small share of the time on presenting.
+    void PresentBetweenTicks(int64_t tickDueUs) {
+        const int64_t now = RealUs();
+        if (now - lastPresentUs_ < frameUs_) return;
+        if (tickDueUs != kNeverUs && tickDueUs - now < presentCostUs_ + kPresentMarginUs &&
+            now - lastPresentUs_ < presentCostUs_ * kPresentShareDivisor)
+            return;
+        Present(false);
+    }
+
+    // Sleeps until the given real time or the next event. The last stretch
+    // is slept in microseconds, where a millisecond wait would overshoot.
+    void WaitUntil(int64_t wakeUs) {
+        const int64_t rest = wakeUs - RealUs();
+        if (rest <= 0) return;
+        if (rest > 2000) {
+            SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<int64_t>((rest - 1000) / 1000, 100)));
+            return;
+        }
+        if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;
+        if (rest > kSpinUs) std::this_thread::sleep_for(std::chrono::microseconds(rest - kSpinUs));
+        while (RealUs() < wakeUs) std::this_thread::yield();
+    }
+
+    static int64_t RealUs() {
+        using namespace std::chrono;
+        return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+    }
+    static int64_t RealMs() { return RealUs() / 1000; }
 
     // A key from a controller or a remapped key goes where a keyboard's would.
     void GameKey(int vk, SDL_Keycode sym) {
@@ -343,9 +396,9 @@ class SdlBackend : public BackendBase {
     // Shows the form's picture at most once a display frame, and only when
     // it changed; never waits for the display.
     void Present(bool now) {
-        const int64_t t = RealMs();
-        if (!now && t - lastPresent_ < frameMs_) return;
-        lastPresent_ = t;
+        const int64_t t = RealUs();
+        if (!now && t - lastPresentUs_ < frameUs_) return;
+        lastPresentUs_ = t;
         ComposeScreen(*form_, &frame_);
         if (box_) DrawBox(frame_, box_->lines, box_->okCancel, box_->choice);
         if (!forceRedraw_ && frame_.pixels == shown_.pixels) return;
@@ -356,6 +409,9 @@ class SdlBackend : public BackendBase {
         SDL_RenderClear(renderer_);
         SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
         SDL_RenderPresent(renderer_);
+        // What a present costs, smoothed, decides when one fits between ticks.
+        presentCostUs_ += (RealUs() - t - presentCostUs_) / 8;
+        ++presents_;
     }
 
     SDL_Window* window_ = nullptr;
@@ -364,12 +420,18 @@ class SdlBackend : public BackendBase {
     TForm1* form_ = nullptr;
     Box* box_ = nullptr;
     SDL_Keycode heldBoxKey_ = SDLK_UNKNOWN;
-    int64_t vnow_ = 0;         // the game clock
-    int64_t realMark_ = 0;     // real time the game clock was last set by
-    int64_t realStamp1_ = 0;   // real time Timer1 was last switched on
-    int64_t seenSince1_ = -1;  // Timer1's switch-on time on the game clock, as last seen
-    int64_t frameMs_ = 16;
-    int64_t lastPresent_ = -1000;
+    int64_t vnow_ = 0;          // the game clock
+    int64_t realMark_ = 0;      // real time the game clock was last set by
+    int64_t realStamp1Us_ = 0;  // real time (us) Timer1 was last switched on or ticked
+    int64_t seenSince1_ = -1;   // Timer1's switch-on time on the game clock, as last seen
+    static constexpr int64_t kNeverUs = INT64_MAX;
+    static constexpr int64_t kPresentMarginUs = 200;     // slack left before a due tick
+    static constexpr int64_t kPresentShareDivisor = 50;  // presents take at most ~2% of the time
+    static constexpr int64_t kSpinUs = 200;              // the last stretch of a wait, spun for precision
+    int64_t frameUs_ = 16667;                            // one display refresh
+    int64_t lastPresentUs_ = -1000000;
+    int64_t presentCostUs_ = 1000;
+    int64_t ticks_ = 0, presents_ = 0, firstTickUs_ = 0, lastTickUs_ = 0;  // for the pacing report
     bool forceRedraw_ = true;
     Picture frame_, shown_;
     SdlDesktop desktop_;
