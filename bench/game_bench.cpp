@@ -79,7 +79,7 @@ struct Changed {
     int w = 0, h = 0;
     size_t Bytes() const { return static_cast<size_t>(w) * static_cast<size_t>(h) * 4; }
 };
-Changed ChangedRect(const std::vector<uint32_t>& before, const Picture& after) {
+Changed ChangedRect(const PixelVector& before, const Picture& after) {
     int x0 = after.width, y0 = after.height, x1 = -1, y1 = -1;
     for (int y = 0; y < after.height; ++y) {
         const uint32_t* a = &before[static_cast<size_t>(y) * after.width];
@@ -110,7 +110,7 @@ void TimeTicks(benchmark::State& state, const char* name, Prepare prepare, Busy 
     prepare(true);
     std::vector<double> times;
     Changed most = written;
-    std::vector<uint32_t> before;
+    PixelVector before;
     for (auto _ : state) {
         int guard = 0;
         while (!busy()) {
@@ -276,7 +276,7 @@ void BM_StatusWindowRedraw(benchmark::State& state) {
     }
     BackToField();
     std::vector<double> times;
-    std::vector<uint32_t> before;
+    PixelVector before;
     Changed changed;
     for (auto _ : state) {
         Picture& screen = Form1->Image4.Picture;

@@ -55,23 +55,18 @@ bool TryLoadGameData(std::string* error) {
     constexpr size_t kLargestKtDat =
         kKtHeadSize + kKtPictureCount * static_cast<size_t>(kKtMaxPictureSize) + kKtScriptBlockSize;
     if (!ReadGameFile("KT.DAT", kLargestKtDat + kSlack, &kt, error)) return false;
-    KtParts parts;
-    if (!ParseKtDat(kt, &parts, error)) return false;
-    kt.clear();
-    kt.shrink_to_fit();
-    if (!CheckQuestionCounts(parts.head, error)) return false;
+    KtLayout layout;
+    if (!SplitKtDat(kt.data(), kt.size(), &layout, error)) return false;
+    if (!CheckQuestionCounts(layout.head, error)) return false;
 
+    // The pictures are decoded straight from the bytes read.
     Picture pictures[kKtPictureCount];
     for (int k = 0; k < kKtPictureCount; ++k) {
         std::string why;
-        std::vector<uint8_t>& bmp = parts.pictures[k];
-        if (!pictures[k].LoadBmp(bmp.data(), bmp.size(), &why)) {
+        if (!pictures[k].LoadBmp(kt.data() + layout.pictureOffset[k], layout.pictureSize[k], &why)) {
             *error = "KT.DAT: picture " + std::to_string(k + 1) + " is not a readable BMP (" + why + ")";
             return false;
         }
-        // The file's copy is no longer needed once decoded; letting it go
-        // here keeps the start's peak memory a map picture or two lower.
-        std::vector<uint8_t>().swap(bmp);
     }
 
     std::vector<uint8_t> qz;
@@ -79,7 +74,7 @@ bool TryLoadGameData(std::string* error) {
     std::vector<QUIZ_ST> bank(kQuizRecords);
     if (!DecodeQuizBank(qz, bank.data(), error)) return false;
 
-    std::memcpy(&G.gameData, &parts.head, sizeof G.gameData);
+    std::memcpy(&G.gameData, &layout.head, sizeof G.gameData);
     // Names are drawn with the C string functions; one that fills its field
     // is cut at the field's end rather than running into the next one.
     for (auto& name : G.gameData.itemName) name[sizeof name - 1] = 0;
@@ -90,7 +85,8 @@ bool TryLoadGameData(std::string* error) {
         image->Width = image->Picture.width;
         image->Height = image->Picture.height;
     }
-    std::memcpy(G.scriptBlock, parts.scripts.data(), sizeof G.scriptBlock);
+    static_assert(sizeof G.scriptBlock == kKtScriptBlockSize);
+    std::memcpy(G.scriptBlock, kt.data() + layout.scriptOffset, sizeof G.scriptBlock);
     std::memcpy(G.quizBank, bank.data(), sizeof G.quizBank);
     return true;
 }

@@ -42,7 +42,14 @@ bool BmpSizeFits(const uint8_t* data, std::string* error) {
 void Picture::Resize(int w, int h, uint32_t fill) {
     width = std::max(w, 0);
     height = std::max(h, 0);
-    pixels.assign(static_cast<size_t>(width) * height, fill);
+    const size_t count = static_cast<size_t>(width) * height;
+    if (fill == 0 && pixels.size() != count) {
+        // A new size gets new memory, which is zeroed already.
+        PixelVector().swap(pixels);
+        pixels.resize(count);
+    } else {
+        pixels.assign(count, fill);
+    }
 }
 
 bool Picture::LoadBmp(const uint8_t* data, size_t size, std::string* error) {
@@ -61,7 +68,7 @@ bool Picture::LoadBmp(const uint8_t* data, size_t size, std::string* error) {
     // pixels, without a converted copy of 4 MB that the start would fill,
     // read once and throw away. Palette pictures take the general way.
     if (raw->format->format == SDL_PIXELFORMAT_BGR24 || raw->format->format == SDL_PIXELFORMAT_RGB24) {
-        std::vector<uint32_t> px(static_cast<size_t>(raw->w) * raw->h);
+        PixelVector px(static_cast<size_t>(raw->w) * raw->h);
         SDL_LockSurface(raw);
         const bool ok = SDL_ConvertPixels(raw->w, raw->h, raw->format->format, raw->pixels, raw->pitch,
                                           SDL_PIXELFORMAT_RGB888, px.data(), raw->w * 4) == 0;

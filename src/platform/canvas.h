@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/pixel_memory.h"
+
 // Colours as the game writes them: 0x00BBGGRR (0x0000FF is red).
 using TColor = uint32_t;
 constexpr TColor RGBColor(int r, int g, int b) {
@@ -26,8 +28,9 @@ enum class TBrushStyle { Solid, Clear };
 class Picture {
  public:
     int width = 0, height = 0;
-    std::vector<uint32_t> pixels;
+    PixelVector pixels;
 
+    // Sets the size and every pixel to `fill`.
     void Resize(int w, int h, uint32_t fill = 0);
     uint32_t Get(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
     void Set(int x, int y, uint32_t rgb) { pixels[static_cast<size_t>(y) * width + x] = rgb; }

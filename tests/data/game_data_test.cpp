@@ -46,7 +46,8 @@ class LoadGameDataTest : public ::testing::Test {
             EXPECT_EQ(images[k]->Picture.height, 3 + k);
             EXPECT_EQ(images[k]->Width, 4 + k);
             EXPECT_EQ(images[k]->Height, 3 + k);
-            EXPECT_EQ(images[k]->Picture.pixels, zqtest::SamplePixels(k));
+            const PixelVector& px = images[k]->Picture.pixels;
+            EXPECT_EQ(std::vector<uint32_t>(px.begin(), px.end()), zqtest::SamplePixels(k));
         }
     }
 

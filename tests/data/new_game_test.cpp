@@ -86,7 +86,7 @@ TEST_F(NewGameTest, EachHeroStartsFromTheTable) {
 
 TEST_F(NewGameTest, Slot4TakesSlot1AtTheStartingPlaceAndLeavesTheSprite) {
     NewGame(1);
-    const std::vector<uint32_t> sprite = Sprite().pixels;
+    const PixelVector sprite = Sprite().pixels;
     MY_STATUS_ST slot;
     std::memset(&slot, 0x5C, sizeof slot);
     slot.level = 7;

@@ -25,6 +25,31 @@ void ExpectOnlyRect(const Picture& p, const TRect& r, uint32_t c, uint32_t backg
         }
 }
 
+// Picture memory comes zeroed without being written; a resize must still
+// never show what the picture held before, small or large (large ones have
+// pages of their own), growing, shrinking or keeping its size.
+TEST(Canvas, ResizeToBlackNeverShowsOldPixels) {
+    struct Step {
+        int w, h;
+    };
+    const Step steps[][2] = {{{10, 8}, {20, 16}},        {{20, 16}, {10, 8}},
+                             {{12, 12}, {12, 12}},       {{1024, 1024}, {600, 700}},
+                             {{600, 700}, {1024, 1024}}, {{1024, 1024}, {1024, 1024}}};
+    for (const auto& s : steps) {
+        SCOPED_TRACE(std::to_string(s[0].w) + "x" + std::to_string(s[0].h) + " -> " + std::to_string(s[1].w) +
+                     "x" + std::to_string(s[1].h));
+        Picture p = Filled(s[0].w, s[0].h, 0xABCDEF);
+        p.Set(s[0].w - 1, s[0].h - 1, 0x123456);
+        p.Resize(s[1].w, s[1].h);
+        ASSERT_EQ(p.pixels.size(), static_cast<size_t>(s[1].w) * s[1].h);
+        size_t lit = 0;
+        for (uint32_t px : p.pixels) lit += px != 0;
+        EXPECT_EQ(lit, 0u);
+        p.Resize(s[1].w, s[1].h, 0x00FF00);
+        EXPECT_EQ(p.Get(s[1].w - 1, s[1].h - 1), 0x00FF00u);
+    }
+}
+
 TEST(Canvas, FillRectLeavesRightAndBottomEdgeAndClips) {
     Picture p = Filled(10, 8, 0);
     TCanvas c(p);

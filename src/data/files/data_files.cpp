@@ -43,15 +43,15 @@ constexpr QuizField kQuizFields[5] = {{offsetof(QUIZ_ST, question), 160, "questi
 
 }  // namespace
 
-bool ParseKtDat(const uint8_t* data, size_t size, KtParts* out, std::string* err) {
+bool SplitKtDat(const uint8_t* data, size_t size, KtLayout* out, std::string* err) {
     if (data == nullptr || size < kKtHeadSize) {
         return Fail(err, "KT.DAT: file is %zu bytes, shorter than its %zu-byte head", size, kKtHeadSize);
     }
-    KtParts parts;
-    std::memcpy(&parts.head, data, kKtHeadSize);
+    KtLayout layout;
+    std::memcpy(&layout.head, data, kKtHeadSize);
     size_t offset = kKtHeadSize;
     for (int k = 0; k < kKtPictureCount; ++k) {
-        const int32_t s = parts.head.pictureSize[k];
+        const int32_t s = layout.head.pictureSize[k];
         if (s < 0) return Fail(err, "KT.DAT: picture %d size %d is negative", k + 1, s);
         if (s > kKtMaxPictureSize) {
             return Fail(err, "KT.DAT: picture %d size %d exceeds %d bytes", k + 1, s, kKtMaxPictureSize);
@@ -62,7 +62,8 @@ bool ParseKtDat(const uint8_t* data, size_t size, KtParts* out, std::string* err
                         "file (%zu bytes)",
                         k + 1, s, offset, size);
         }
-        parts.pictures[k].assign(data + offset, data + offset + s);
+        layout.pictureOffset[k] = offset;
+        layout.pictureSize[k] = static_cast<size_t>(s);
         offset += static_cast<size_t>(s);
     }
     const size_t rest = size - offset;
@@ -77,7 +78,21 @@ bool ParseKtDat(const uint8_t* data, size_t size, KtParts* out, std::string* err
                     "the file",
                     rest - kKtScriptBlockSize);
     }
-    parts.scripts.assign(data + offset, data + size);
+    layout.scriptOffset = offset;
+    *out = layout;
+    return true;
+}
+
+bool ParseKtDat(const uint8_t* data, size_t size, KtParts* out, std::string* err) {
+    KtLayout layout;
+    if (!SplitKtDat(data, size, &layout, err)) return false;
+    KtParts parts;
+    parts.head = layout.head;
+    for (int k = 0; k < kKtPictureCount; ++k) {
+        const uint8_t* at = data + layout.pictureOffset[k];
+        parts.pictures[k].assign(at, at + layout.pictureSize[k]);
+    }
+    parts.scripts.assign(data + layout.scriptOffset, data + size);
     *out = std::move(parts);
     return true;
 }

@@ -38,6 +38,16 @@ struct KtParts {
 // "KT.DAT: picture 3 size 5000000 exceeds 4194304 bytes". The BMP contents
 // themselves are not decoded here.
 bool ParseKtDat(const uint8_t* data, size_t size, KtParts* out, std::string* err);
+// The same checks as ParseKtDat, but only says where each part lies in the
+// file, copying nothing but the head: the game decodes the pictures straight
+// from the bytes it read.
+struct KtLayout {
+    GAME_DATA_ST head{};
+    size_t pictureOffset[kKtPictureCount]{};
+    size_t pictureSize[kKtPictureCount]{};
+    size_t scriptOffset = 0;
+};
+bool SplitKtDat(const uint8_t* data, size_t size, KtLayout* out, std::string* err);
 bool ParseKtDat(const std::vector<uint8_t>& file, KtParts* out, std::string* err);
 
 // Joins the parts into a KT.DAT; head.pictureSize is taken from the blobs

@@ -3,6 +3,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -44,6 +47,18 @@ bool SystemRename(const std::string& from, const std::string& to) {
     return true;
 }
 
+// Asks for huge pages under a large buffer that nothing has written yet, so
+// that filling it takes a handful of page faults instead of one every 4 KB
+// (a 12 MB data file was three thousand faults). Only a hint.
+void AdviseHugePages([[maybe_unused]] void* start, [[maybe_unused]] size_t size) {
+#if defined(__linux__)
+    constexpr uintptr_t kHuge = uintptr_t{2} << 20;
+    const auto from = (reinterpret_cast<uintptr_t>(start) + kHuge - 1) & ~(kHuge - 1);
+    const auto to = (reinterpret_cast<uintptr_t>(start) + size) & ~(kHuge - 1);
+    if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#endif
+}
+
 std::string Reason(int e) { return e ? std::string(" (") + std::strerror(e) + ")" : std::string(); }
 
 const FileOps kSystemOps{SystemWriteAll, SystemRename};
@@ -67,8 +82,10 @@ bool ReadFileBytes(const std::string& path, std::vector<uint8_t>* out, std::stri
     // is known, so the buffer is made that big once. The loop below still
     // copes with a file that grows or shrinks while it is read.
     struct stat st;
-    if (::fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+    if (::fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
         bytes.reserve(std::min(static_cast<size_t>(st.st_size), maxSize));
+        AdviseHugePages(bytes.data(), bytes.capacity());
+    }
     uint8_t buf[65536];
     size_t n;
     while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {

@@ -1,0 +1,58 @@
+#include "platform/pixel_memory.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
+namespace {
+
+#if defined(__linux__)
+constexpr size_t kHugePage = size_t{2} << 20;
+// Blocks from this size up get pages of their own, aligned for huge pages.
+constexpr size_t kLargeBlock = size_t{1} << 20;
+
+size_t RoundUp(size_t n, size_t to) { return (n + to - 1) / to * to; }
+#endif
+
+}  // namespace
+
+void* AllocatePixelMemory(size_t bytes) {
+    if (bytes == 0) bytes = 1;
+#if defined(__linux__)
+    if (bytes >= kLargeBlock) {
+        // Map one huge page more than needed, keep the aligned middle and
+        // give the ends back; fresh anonymous pages read as zeros.
+        const size_t length = RoundUp(bytes, kHugePage);
+        void* raw =
+            mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (raw == MAP_FAILED) throw std::bad_alloc();
+        const auto start = reinterpret_cast<uintptr_t>(raw);
+        const uintptr_t aligned = RoundUp(start, kHugePage);
+        if (aligned > start) munmap(raw, aligned - start);
+        const uintptr_t end = start + length + kHugePage;
+        if (end > aligned + length)
+            munmap(reinterpret_cast<void*>(aligned + length), end - (aligned + length));
+        void* p = reinterpret_cast<void*>(aligned);
+        madvise(p, length, MADV_HUGEPAGE);  // a hint; without huge pages it is plain memory
+        return p;
+    }
+#endif
+    void* p = std::calloc(1, bytes);
+    if (p == nullptr) throw std::bad_alloc();
+    return p;
+}
+
+void FreePixelMemory(void* p, size_t bytes) {
+    if (p == nullptr) return;
+    if (bytes == 0) bytes = 1;
+#if defined(__linux__)
+    if (bytes >= kLargeBlock) {
+        munmap(p, RoundUp(bytes, kHugePage));
+        return;
+    }
+#endif
+    std::free(p);
+}
