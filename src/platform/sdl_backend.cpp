@@ -279,7 +279,10 @@ class SdlBackend : public BackendBase {
         }
         if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;
         if (rest > kSpinUs) std::this_thread::sleep_for(std::chrono::microseconds(rest - kSpinUs));
-        while (RealUs() < wakeUs) std::this_thread::yield();
+        // A busy wait, not a yield: yielding hands the core to whatever else
+        // runs for a whole time slice, milliseconds late.
+        while (RealUs() < wakeUs) {
+        }
     }
 
     static int64_t RealUs() {
