@@ -47,6 +47,11 @@ run() {
     interval=$2
     "$EXE" --data-dir "$WORK" --save-dir "$WORK" --config "$CONFIG" --speed "$speed" >/dev/null
     ticks=$((SECONDS_RUN * 1000 / interval))
+    # The whole windowed start, for the record: exec to exit after one tick.
+    t0=$(now_ms)
+    "$EXE" --data-dir "$WORK" --save-dir "$WORK" --config "$CONFIG" --ticks 1 2>/dev/null
+    t1=$(now_ms)
+    echo "speed $speed: windowed start, exec to exit after the first tick: $((t1 - t0)) ms"
     # Tick work: the same number of ticks headless, where no tick waits,
     # less a headless start-up.
     t0=$(now_ms)
