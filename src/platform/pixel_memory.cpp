@@ -3,13 +3,23 @@
 #include <cstdint>
 #include <cstdlib>
 
-#if defined(__linux__)
+// Under AddressSanitizer every picture comes from the ordinary heap, where
+// the sanitizer sees a write past its end.
+#if defined(__SANITIZE_ADDRESS__)
+#define ZQ_PLAIN_PIXEL_MEMORY 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZQ_PLAIN_PIXEL_MEMORY 1
+#endif
+#endif
+#if defined(__linux__) && !defined(ZQ_PLAIN_PIXEL_MEMORY)
+#define ZQ_HUGE_PIXEL_MEMORY 1
 #include <sys/mman.h>
 #endif
 
 namespace {
 
-#if defined(__linux__)
+#if defined(ZQ_HUGE_PIXEL_MEMORY)
 constexpr size_t kHugePage = size_t{2} << 20;
 // Blocks from this size up get pages of their own, aligned for huge pages.
 constexpr size_t kLargeBlock = size_t{1} << 20;
@@ -21,7 +31,7 @@ size_t RoundUp(size_t n, size_t to) { return (n + to - 1) / to * to; }
 
 void* AllocatePixelMemory(size_t bytes) {
     if (bytes == 0) bytes = 1;
-#if defined(__linux__)
+#if defined(ZQ_HUGE_PIXEL_MEMORY)
     if (bytes >= kLargeBlock) {
         // Map one huge page more than needed, keep the aligned middle and
         // give the ends back; fresh anonymous pages read as zeros.
@@ -48,7 +58,7 @@ void* AllocatePixelMemory(size_t bytes) {
 void FreePixelMemory(void* p, size_t bytes) {
     if (p == nullptr) return;
     if (bytes == 0) bytes = 1;
-#if defined(__linux__)
+#if defined(ZQ_HUGE_PIXEL_MEMORY)
     if (bytes >= kLargeBlock) {
         munmap(p, RoundUp(bytes, kHugePage));
         return;
