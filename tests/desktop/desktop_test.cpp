@@ -2,6 +2,7 @@
 // go, the config file, the settings command and the options that drive them.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -21,9 +22,11 @@
 
 namespace {
 
-// A fresh folder for each test, ending in '/'.
+// A fresh folder for each test, ending in '/'; ctest runs tests side by
+// side, so the process id keeps their folders apart.
 std::string TempFolder(const std::string& name) {
-    const std::string dir = ::testing::TempDir() + "zq_desktop_" + name + "/";
+    const std::string dir =
+        ::testing::TempDir() + "zq_desktop_" + std::to_string(::getpid()) + "_" + name + "/";
     std::string rm = "rm -rf '" + dir + "'";
     EXPECT_EQ(std::system(rm.c_str()), 0);
     EXPECT_TRUE(MakeDirectories(dir));

@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <vector>
@@ -61,7 +62,7 @@ void Tick() {
 class SdlDesktopTest : public ::testing::Test {
  protected:
     void Start(DesktopPlatformSettings s) {
-        shots_ = ::testing::TempDir() + "zq_desktop_shots/";
+        shots_ = ::testing::TempDir() + "zq_desktop_shots_" + std::to_string(::getpid()) + "/";
         ASSERT_EQ(std::system(("rm -rf '" + shots_ + "'").c_str()), 0);
         s.screenshotDir = shots_ + "new/";
         SetDesktopPlatformSettings(s);

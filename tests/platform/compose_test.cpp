@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <iterator>
@@ -75,7 +76,7 @@ TEST_F(Compose, ShakenScreenSpriteKeyAndTitlePicture) {
 }
 
 TEST_F(Compose, ScreenshotIsAPngOfTheScreen) {
-    const std::string path = ::testing::TempDir() + "/shot.png";
+    const std::string path = ::testing::TempDir() + "/zq_shot_" + std::to_string(::getpid()) + ".png";
     ASSERT_TRUE(zqtest::Screenshot(path));
     std::ifstream f(path, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
