@@ -185,11 +185,13 @@ void Font::Draw(Picture& pic, int x, int y, const char* sjis, uint32_t rgb) {
 
 namespace {
 
-std::array<std::unique_ptr<Font>, 6> gLabelFonts;
+std::array<std::unique_ptr<Font>, 5> gLabelFonts;
 
+// Label50 (the title screen) has Label1's font; the two share one, so the
+// start opens the large Japanese font file once less.
 int LabelSlot(int label) {
     if (label >= 1 && label <= 5) return label - 1;
-    if (label == 50) return 5;
+    if (label == 50) return 0;
     return -1;
 }
 
@@ -226,16 +228,15 @@ bool CreateLabelFonts(const std::string& fontDir, std::string* error) {
         }
         SDL_RWclose(rw);
     }
-    const FontSpec specs[6] = {
-        {gothic, 16, 19, 16, false},  // Label1: messages, windows, menus
+    const FontSpec specs[5] = {
+        {gothic, 16, 19, 16, false},  // Label1: messages, windows, menus; Label50: the title screen
         {gothic, 12, 13, 12, false},  // Label2: small text
         {gothic, 20, 23, 20, false},  // Label3: large text
         {gothic, 24, 27, 24, false},  // Label4: larger text
         {serif, 44, 48, 44, true},    // Label5: headings of the ending
-        {gothic, 16, 19, 16, false},  // Label50: the title screen
     };
-    std::array<std::unique_ptr<Font>, 6> fonts;
-    for (int i = 0; i < 6; ++i) {
+    std::array<std::unique_ptr<Font>, 5> fonts;
+    for (int i = 0; i < 5; ++i) {
         fonts[i] = std::make_unique<Font>(specs[i]);
         if (!fonts[i]->ok()) {
             if (error) *error = fonts[i]->error();
