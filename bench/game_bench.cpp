@@ -310,8 +310,8 @@ void BM_StatusWindowRedraw(benchmark::State& state) {
 BENCHMARK(BM_StatusWindowRedraw)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
 
 // Reading and decoding what the start sequence loads, and nothing else: the
-// data file split into its parts, its five pictures and the built-in ones
-// decoded, the question bank decoded.
+// data file split into its parts as the game does, its five pictures and the
+// built-in ones decoded, the question bank decoded.
 double ReadAndDecodeOnce() {
     namespace fs = std::filesystem;
     const std::string& dir = zqbench::GameFolder();
@@ -320,10 +320,11 @@ double ReadAndDecodeOnce() {
     std::vector<uint8_t> kt, qz, bmp;
     ReadFileBytes(dir + "KT.DAT", &kt, nullptr);
     ReadFileBytes(dir + "QZ.DAT", &qz, nullptr);
-    KtParts parts;
-    ParseKtDat(kt, &parts, nullptr);
+    KtLayout layout;
+    SplitKtDat(kt.data(), kt.size(), &layout, nullptr);
     Picture pic;
-    for (const auto& p : parts.pictures) pic.LoadBmp(p.data(), p.size(), nullptr);
+    for (int k = 0; k < kKtPictureCount; ++k)
+        pic.LoadBmp(kt.data() + layout.pictureOffset[k], layout.pictureSize[k], nullptr);
     DecodeQuizBank(qz, bank, nullptr);
     for (const auto& e : fs::directory_iterator(dir + "pictures")) {
         ReadFileBytes(e.path().string(), &bmp, nullptr);
@@ -434,8 +435,13 @@ void PrintSummary() {
     }
     double wall = 0;
     long rss = 0;
-    if (RunHeadlessGame(1, &wall, &rss))
-        std::printf("whole program, headless, to its first tick and out: %.1f ms wall\n", wall);
+    std::vector<double> walls;
+    for (int i = 0; i < 7; ++i)
+        if (RunHeadlessGame(1, &wall, &rss)) walls.push_back(wall);
+    if (!walls.empty())
+        std::printf(
+            "whole program, headless, to its first tick and out: %.1f ms best, %.1f ms median of %zu\n",
+            Percentile(walls, 0.0), Percentile(walls, 0.5), walls.size());
     if (RunHeadlessGame(3000, &wall, &rss))
         std::printf("peak memory of a headless run of 3000 ticks: %.1f MB (ru_maxrss)\n",
                     static_cast<double>(rss) / 1024);
