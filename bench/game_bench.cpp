@@ -98,6 +98,26 @@ Changed ChangedRect(const PixelVector& before, const Picture& after) {
     return {x1 - x0 + 1, y1 - y0 + 1};
 }
 
+// The summary line of a scene from its tick times: the floor is the copy of
+// the largest rectangle any of its ticks changed.
+void RecordTickFigure(benchmark::State& state, const char* name, const std::vector<double>& times,
+                      const Changed& changed) {
+    Figure f;
+    f.medianUs = Percentile(times, 0.5);
+    f.p90Us = Percentile(times, 0.9);
+    f.maxUs = Percentile(times, 1.0);
+    f.bytes = changed.Bytes();
+    f.floorUs = CopyFloorUs(changed.w, changed.h);
+    f.floorName = "memcpy of the changed rectangle";
+    Figures()[name] = f;
+    state.counters["median_us"] = f.medianUs;
+    state.counters["p90_us"] = f.p90Us;
+    state.counters["max_us"] = f.maxUs;
+    state.counters["changed_bytes"] = static_cast<double>(f.bytes);
+    state.counters["copy_us"] = f.floorUs;
+    state.counters["ratio"] = f.floorUs > 0 ? f.medianUs / f.floorUs : 0;
+}
+
 // Times single frame ticks of one scene. `prepare` runs untimed (it may
 // press keys and run ticks) until `busy` says the next tick is one of those
 // measured; then that one tick is timed, along with what it changed.
@@ -130,23 +150,9 @@ void TimeTicks(benchmark::State& state, const char* name, Prepare prepare, Busy 
         const Changed c = ChangedRect(before, screen);
         if (c.Bytes() > most.Bytes()) most = c;
     }
-    Figure f;
-    f.medianUs = Percentile(times, 0.5);
-    f.p90Us = Percentile(times, 0.9);
-    f.maxUs = Percentile(times, 1.0);
-    // The floor is the copy of what the busiest tick of the scene changes.
     // A tick that writes more than it visibly changes (the map view copied
     // over a plain sea) is held to the rectangle it writes.
-    f.bytes = most.Bytes();
-    f.floorUs = CopyFloorUs(most.w, most.h);
-    f.floorName = "memcpy of the changed rectangle";
-    Figures()[name] = f;
-    state.counters["median_us"] = f.medianUs;
-    state.counters["p90_us"] = f.p90Us;
-    state.counters["max_us"] = f.maxUs;
-    state.counters["changed_bytes"] = static_cast<double>(f.bytes);
-    state.counters["copy_us"] = f.floorUs;
-    state.counters["ratio"] = f.floorUs > 0 ? f.medianUs / f.floorUs : 0;
+    RecordTickFigure(state, name, times, most);
 }
 
 // The field of a freshly started game, as a sub-scene leaves it.
@@ -294,18 +300,7 @@ void BM_StatusWindowRedraw(benchmark::State& state) {
         const Changed c = ChangedRect(before, screen);
         if (c.Bytes() > changed.Bytes()) changed = c;
     }
-    Figure f;
-    f.medianUs = Percentile(times, 0.5);
-    f.p90Us = Percentile(times, 0.9);
-    f.maxUs = Percentile(times, 1.0);
-    f.bytes = changed.Bytes();
-    f.floorUs = CopyFloorUs(changed.w, changed.h);
-    f.floorName = "memcpy of the changed rectangle";
-    Figures()["status window redraw"] = f;
-    state.counters["median_us"] = f.medianUs;
-    state.counters["changed_bytes"] = static_cast<double>(changed.Bytes());
-    state.counters["copy_us"] = f.floorUs;
-    state.counters["ratio"] = f.floorUs > 0 ? f.medianUs / f.floorUs : 0;
+    RecordTickFigure(state, "status window redraw", times, changed);
 }
 BENCHMARK(BM_StatusWindowRedraw)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
 
