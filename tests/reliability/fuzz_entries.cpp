@@ -26,6 +26,15 @@
 #include "reliability/world.h"
 
 namespace zqfuzz {
+
+bool StartHeadlessPlatform(std::string* error) {
+    if (zq_platform::PlatformReady() && Platform().Headless()) return true;
+    PlatformOptions opt;
+    opt.headless = true;
+    opt.hasClock = true;
+    opt.clockSeconds = 1700000000;
+    return InitPlatform(opt, error);
+}
 namespace {
 
 std::string Broken(const char* fmt, long a = 0, long b = 0, long c = 0) {
@@ -51,12 +60,8 @@ std::string CheckPicture(const Picture& p) {
 void FreshForm() {
     static TForm1* made = nullptr;
     if (!zq_platform::PlatformReady() || !Platform().Headless()) {
-        PlatformOptions opt;
-        opt.headless = true;
-        opt.hasClock = true;
-        opt.clockSeconds = 1700000000;
         std::string error;
-        if (!InitPlatform(opt, &error)) {
+        if (!StartHeadlessPlatform(&error)) {
             std::fprintf(stderr, "headless platform: %s\n", error.c_str());
             std::abort();
         }

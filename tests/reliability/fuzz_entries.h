@@ -28,6 +28,10 @@ std::string SaveFile(const uint8_t* data, size_t size);
 // number of ticks with keys taken from the input.
 std::string Script(const uint8_t* data, size_t size);
 
+// The headless platform on a fixed clock, started once per process; false
+// with the reason when it cannot start.
+bool StartHeadlessPlatform(std::string* error);
+
 // Invariants of the running game that hold after every tick; "" or what broke.
 std::string CheckGameInvariants(int lastKey);
 

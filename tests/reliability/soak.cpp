@@ -67,14 +67,8 @@ std::string SoakFolder(const std::string& binDir) {
 }
 
 bool StartGame(const std::string& dir) {
-    if (!zq_platform::PlatformReady() || !Platform().Headless()) {
-        PlatformOptions opt;
-        opt.headless = true;
-        opt.hasClock = true;
-        opt.clockSeconds = 1700000000;
-        std::string error;
-        if (!InitPlatform(opt, &error)) return false;
-    }
+    std::string error;
+    if (!zqfuzz::StartHeadlessPlatform(&error)) return false;
     Platform().Reset();
     Platform().SetMaxTicks(-1);
     CreateForm1();
