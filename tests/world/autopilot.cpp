@@ -1,5 +1,6 @@
 #include "world/autopilot.h"
 
+#include <algorithm>
 #include <array>
 #include <deque>
 #include <fstream>
@@ -135,6 +136,34 @@ int WarpPartner(int map, int x, int y) {
     return -1;
 }
 
+// Breadth-first search over cells numbered 0..count-1; `next(c, visit)`
+// calls visit(n) for every cell one step from c. The cells of a shortest
+// path after `start` up to `goal`, in walking order; empty when there is none
+// (or when start is the goal).
+template <class Next>
+std::vector<int> ShortestPath(int count, int start, int goal, Next next) {
+    std::vector<int> from(count, -1);
+    std::deque<int> queue;
+    from[start] = start;
+    queue.push_back(start);
+    while (!queue.empty() && from[goal] < 0) {
+        const int c = queue.front();
+        queue.pop_front();
+        next(c, [&](int n) {
+            if (from[n] >= 0) return;
+            from[n] = c;
+            queue.push_back(n);
+        });
+    }
+    std::vector<int> path;
+    if (from[goal] < 0) return path;
+    for (int c = goal; c != start; c = from[c]) path.push_back(c);
+    std::reverse(path.begin(), path.end());
+    return path;
+}
+
+constexpr int kDirs[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+
 }  // namespace
 
 bool Autopilot::Recover() {
@@ -143,33 +172,21 @@ bool Autopilot::Recover() {
         defeated_ = false;
         // Breadth first over the three maps; stepping onto a warp lands on
         // the same cell of its partner map.
-        std::vector<int> from(3 * 4096, -1);
-        std::deque<int> queue;
-        int start = G.mapNo * 4096 + G.heroX * 64 + G.heroY;
-        int goal = fightMap_ * 4096 + fightX_ * 64 + fightY_;
-        from[start] = start;
-        queue.push_back(start);
-        const int dirs[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
-        while (!queue.empty() && from[goal] < 0) {
-            int c = queue.front();
-            queue.pop_front();
-            int m = c / 4096, cx = c / 64 % 64, cy = c % 64;
-            for (const auto& d : dirs) {
-                int nx = cx + d[0], ny = cy + d[1];
+        const int start = G.mapNo * 4096 + G.heroX * 64 + G.heroY;
+        const int goal = fightMap_ * 4096 + fightX_ * 64 + fightY_;
+        const std::vector<int> path = ShortestPath(3 * 4096, start, goal, [](int c, auto visit) {
+            const int m = c / 4096, cx = c / 64 % 64, cy = c % 64;
+            for (const auto& d : kDirs) {
+                const int nx = cx + d[0], ny = cy + d[1];
                 if (nx < 1 || ny < 1 || nx > 62 || ny > 62) continue;
                 if (G.gameData.map[m][nx][ny] & 0x80) continue;
-                int partner = WarpPartner(m, nx, ny);
-                int n = (partner >= 0 ? partner : m) * 4096 + nx * 64 + ny;
-                if (from[n] >= 0) continue;
-                from[n] = c;
-                queue.push_back(n);
+                const int partner = WarpPartner(m, nx, ny);
+                visit((partner >= 0 ? partner : m) * 4096 + nx * 64 + ny);
             }
-        }
-        if (from[goal] < 0) return false;
-        std::vector<int> path;
-        for (int c = goal; c != start; c = from[c]) path.push_back(c);
+        });
+        if (path.empty() && start != goal) return false;
         bool again = false;
-        for (auto it = path.rbegin(); it != path.rend() && !again; ++it) {
+        for (auto it = path.begin(); it != path.end() && !again; ++it) {
             int cx = *it / 64 % 64, cy = *it % 64;
             if (!StepToward(cx - G.heroX, cy - G.heroY)) return false;
             again = defeated_;
@@ -179,38 +196,24 @@ bool Autopilot::Recover() {
     return false;
 }
 
-bool Autopilot::WalkTo(int map, int x, int y) {
+bool Autopilot::WalkTo([[maybe_unused]] int map, int x, int y) {
     for (int guard = 0; guard < 4000; ++guard) {
         if (!SettleOnField()) return false;
         if (defeated_ && !Recover()) return false;
-        if (G.heroX == x && G.heroY == y && (G.mapNo == map || true)) {
-            // Arrived; on a warp the map has already changed under the hero.
-            return true;
-        }
+        // Arrived; on a warp the map has already changed under the hero, so
+        // only the cell counts.
+        if (G.heroX == x && G.heroY == y) return true;
         // Shortest path on the current map by breadth-first search.
-        int m = G.mapNo;
-        std::vector<int> from(64 * 64, -1);
-        std::deque<int> queue;
-        int start = G.heroX * 64 + G.heroY, goal = x * 64 + y;
-        from[start] = start;
-        queue.push_back(start);
-        const int dirs[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
-        while (!queue.empty() && from[goal] < 0) {
-            int c = queue.front();
-            queue.pop_front();
-            for (const auto& d : dirs) {
-                int nx = c / 64 + d[0], ny = c % 64 + d[1];
-                if (!Free(m, nx, ny, x, y)) continue;
-                int n = nx * 64 + ny;
-                if (from[n] >= 0) continue;
-                from[n] = c;
-                queue.push_back(n);
-            }
-        }
-        if (from[goal] < 0) return false;
-        int step = goal;
-        while (from[step] != start) step = from[step];
-        if (!StepToward(step / 64 - G.heroX, step % 64 - G.heroY)) return false;
+        const int m = G.mapNo;
+        const std::vector<int> path =
+            ShortestPath(64 * 64, G.heroX * 64 + G.heroY, x * 64 + y, [&](int c, auto visit) {
+                for (const auto& d : kDirs) {
+                    const int nx = c / 64 + d[0], ny = c % 64 + d[1];
+                    if (Free(m, nx, ny, x, y)) visit(nx * 64 + ny);
+                }
+            });
+        if (path.empty()) return false;
+        if (!StepToward(path.front() / 64 - G.heroX, path.front() % 64 - G.heroY)) return false;
     }
     return false;
 }
