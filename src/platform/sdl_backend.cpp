@@ -227,8 +227,7 @@ class SdlBackend : public BackendBase {
                 vnow_ = std::max(vnow_, due1);
                 if (ticks_++ == 0) firstTickUs_ = RealUs();
                 RunTimer1(form);
-                lastTickUs_ = RealUs();
-                realStamp1Us_ = RealUs();
+                realStamp1Us_ = lastTickUs_ = RealUs();
                 seenSince1_ = form.Timer1.Enabled.since();
                 tickDueUs = DueAt(form.Timer1) == kNever
                                 ? kNeverUs
