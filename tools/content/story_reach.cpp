@@ -1,0 +1,324 @@
+#include "content/story_reach.h"
+
+#include <algorithm>
+#include <bitset>
+#include <cstring>
+#include <map>
+#include <set>
+#include <tuple>
+
+namespace {
+
+constexpr int kTalkScripts = 32;
+constexpr int kPages = 63;
+constexpr size_t kAreaSize = 32768;
+constexpr int kFlags = 128;
+constexpr int kItems = 64;
+// Facts: flag n is bit n, "item n held" is bit 128 + n.
+using Facts = std::bitset<kFlags + kItems>;
+constexpr int ItemFact(int item) { return kFlags + item; }
+
+int32_t Read32(const uint8_t* p) {
+    uint32_t v = static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+                 static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+    return static_cast<int32_t>(v);
+}
+
+struct Page {
+    int32_t label = INT32_MIN;
+    int kind = 3;  // 0 empty, 1 item condition, 2 flag condition, 3 shown
+    int a = 0, b = 0, c = 0;
+    std::vector<int> flagsOn;  // set by the page itself or by the map event it orders
+    bool hasProgress = false;
+    int progress = 0;
+    bool battle = false;
+    bool ending = false;
+};
+
+struct Script {
+    std::vector<Page> pages;
+    std::vector<std::tuple<int, int, int>> cells;  // where people stand who start it
+};
+
+Page ReadPage(const uint8_t* area, int i, const StoryWorld& w) {
+    Page page;
+    page.label = Read32(area + 4 * i);
+    const uint8_t* p = area + 512 + 512 * i;
+    const int32_t first = Read32(p);
+    if (first >= 0 && first <= 2) {
+        page.kind = first;
+        page.a = static_cast<int8_t>(p[4]);
+        page.b = static_cast<int8_t>(p[5]);
+        page.c = static_cast<int16_t>(p[8] | p[9] << 8);
+        return page;
+    }
+    size_t pos = 0;
+    while (pos + 4 <= 512) {
+        const int32_t op = Read32(p + pos);
+        if (op == 0) break;
+        if (op == 4 || op == 5 || op == 9) {
+            pos += 4;
+            continue;
+        }
+        if (op == 3 || op == 6 || op == 7 || op == 8 || op == 10 || op == 11 || op == 12) {
+            if (pos + 12 > 512) break;
+            const int a = static_cast<int8_t>(p[pos + 4]);
+            const int b = static_cast<int8_t>(p[pos + 5]);
+            const int c = static_cast<int16_t>(p[pos + 8] | p[pos + 9] << 8);
+            if (op == 3) page.hasProgress = true, page.progress = c;
+            if (op == 7 && a == 1 && b >= 0) page.flagsOn.push_back(b);
+            if (op == 11) page.battle = true;
+            if (op == 12) {
+                for (const auto& e : w.eventFlags)
+                    if (e.event == b) page.flagsOn.push_back(e.flag);
+                if (b == w.endingEvent) page.ending = true;
+            }
+            pos += 12;
+            continue;
+        }
+        pos += 2;  // one double-byte character
+    }
+    return page;
+}
+
+class Reach {
+ public:
+    explicit Reach(const StoryWorld& w) : w_(w) {
+        for (int s = 0; s < kTalkScripts; ++s) {
+            const uint8_t* area = w.scripts + kAreaSize * s;
+            for (int i = 0; i < kPages; ++i) {
+                Page page = ReadPage(area, i, w);
+                if (page.label != INT32_MIN) scripts_[s].pages.push_back(page);
+            }
+        }
+        for (int m = 0; m < 3; ++m)
+            for (int x = 0; x < 64; ++x)
+                for (int y = 0; y < 64; ++y) {
+                    const int code = w.map[m][x][y] & 0x7f;
+                    if (code >= 16 && code < 16 + kTalkScripts) scripts_[code - 16].cells.emplace_back(m, x, y);
+                }
+        for (const auto& c : w.changes) mapFlags_.set(c.flag);
+        // A flag nothing sets stays clear for good.
+        for (int f : w.fieldFlags) settable_.set(f);
+        for (const Script& s : scripts_)
+            for (const Page& p : s.pages)
+                for (int f : p.flagsOn) settable_.set(f);
+        for (int f = 0; f < kFlags; ++f) implied_[f].set(f);
+    }
+
+    std::vector<DeadPage> Run() {
+        // Every round learns what each flag implies from where it gets set;
+        // the facts only grow, so the rounds settle.
+        for (int round = 0; round < 20; ++round) {
+            sites_.assign(kFlags, Facts().set());
+            siteSeen_.reset();
+            for (int f : w_.fieldFlags) siteSeen_.set(f), sites_[f].reset();
+            shown_.clear();
+            for (int s = 0; s < kTalkScripts; ++s) Explore(s);
+            bool changed = false;
+            for (int f = 0; f < kFlags; ++f) {
+                Facts next = implied_[f];
+                if (siteSeen_[f]) next |= sites_[f];
+                next.set(f);
+                if (next != implied_[f]) implied_[f] = next, changed = true;
+            }
+            if (!changed) break;
+        }
+        std::vector<DeadPage> dead;
+        for (int s = 0; s < kTalkScripts; ++s)
+            for (const Page& p : scripts_[s].pages)
+                if (p.kind == 3 && !shown_.count({s, p.label})) dead.push_back({s, p.label});
+        return dead;
+    }
+
+ private:
+    struct Chain {
+        int progress;
+        Facts known, clear;
+    };
+
+    // Adds fact n and all it implies; false when that contradicts what the
+    // page search found clear.
+    bool Know(Facts& known, const Facts& clear, int n) const {
+        Facts add;
+        add.set(n);
+        if (n < kFlags) add |= implied_[n];
+        known |= add;
+        return (known & clear).none();
+    }
+    // Records that fact n is clear; false when something known needs it.
+    bool Clear(const Facts& known, Facts& clear, int n) const {
+        if (known[n]) return false;
+        for (int f = 0; f < kFlags; ++f)
+            if (known[f] && implied_[f][n]) return false;
+        clear.set(n);
+        return true;
+    }
+
+    const Page* Find(int s, int32_t label) const {
+        for (const Page& p : scripts_[s].pages)
+            if (p.label == label) return &p;
+        return nullptr;
+    }
+
+    void Explore(int s) {
+        if (scripts_[s].pages.empty()) return;
+        // progress, known facts, shown without a talk (right after a won
+        // battle, the opening and the revival of script 0)
+        std::set<std::tuple<int, std::string, bool>> seen;
+        std::vector<std::tuple<int, Facts, bool>> todo;
+        Facts first = Required(s);
+        todo.emplace_back(0, first, s == 0);
+        if (s == 0) todo.emplace_back(60, Facts(), true);
+        while (!todo.empty()) {
+            auto [progress, known, automatic] = todo.back();
+            todo.pop_back();
+            if (!seen.insert({progress, known.to_string(), automatic}).second) continue;
+            std::vector<Chain> chains = {{progress, known, Facts()}};
+            for (int guard = 0; !chains.empty() && guard < 10000; ++guard) {
+                Chain ch = chains.back();
+                chains.pop_back();
+                if (ch.progress > 62) ch.progress = 0;
+                const Page* page = Find(s, ch.progress);
+                if (!page) continue;
+                if (page->kind == 0) {
+                    chains.push_back({ch.progress + 1, ch.known, ch.clear});
+                    continue;
+                }
+                if (page->kind == 1 || page->kind == 2) {
+                    const int fact = page->kind == 1 ? ItemFact(page->b & 63) : (page->b & 127);
+                    const bool holdsGoes = page->a == 1;  // the jump is taken when the fact holds
+                    // The branch where the fact holds.
+                    Chain yes = ch;
+                    const bool canHold = (page->kind == 1 || settable_[fact]) && !ch.clear[fact] &&
+                                         Know(yes.known, yes.clear, fact);
+                    if (canHold) chains.push_back({holdsGoes ? page->c : ch.progress + 1, yes.known, yes.clear});
+                    Chain no = ch;
+                    if (Clear(no.known, no.clear, fact))
+                        chains.push_back({holdsGoes ? ch.progress + 1 : page->c, no.known, no.clear});
+                    continue;
+                }
+                if (!automatic && !Talkable(s, ch.known, ch.clear)) continue;
+                shown_.insert({s, page->label});
+                Facts after = ch.known;
+                for (int f : page->flagsOn) Know(after, Facts(), f);
+                if (page->ending) after.set(ItemFact(w_.ticketItem));
+                for (int f : page->flagsOn) {
+                    siteSeen_.set(f);
+                    sites_[f] &= after;
+                }
+                todo.emplace_back(page->hasProgress ? page->progress : ch.progress, after, page->battle);
+            }
+        }
+    }
+
+    // What holds whenever somebody of script s can be reached: each map flag
+    // without which nobody of it can be reached, and all those imply.
+    Facts Required(int s) {
+        Facts known;
+        for (int f = 0; f < kFlags; ++f) {
+            if (!mapFlags_[f]) continue;
+            Facts clear;
+            clear.set(f);
+            if (!Talkable(s, Facts(), clear)) known |= implied_[f];
+        }
+        return known;
+    }
+
+    // Whether some world state that agrees with the facts lets the hero stand
+    // next to a person of script s.
+    bool Talkable(int s, const Facts& known, const Facts& clear) {
+        const Script& script = scripts_[s];
+        if (script.cells.empty()) return false;
+        // Map flags that may go either way and change the person's own cells
+        // are tried both ways; every other open flag is taken as set, which
+        // only opens more ways.
+        std::vector<int> open, own;
+        for (int f = 0; f < kFlags; ++f) {
+            if (!mapFlags_[f] || clear[f]) continue;
+            if (!known[f]) {
+                if (!settable_[f] || (implied_[f] & clear).any()) continue;
+                bool touchesOwn = false;
+                for (const auto& c : w_.changes)
+                    if (c.flag == f)
+                        for (const auto& [m, x, y] : script.cells)
+                            if (c.map == m && c.x == x && c.y == y) touchesOwn = true;
+                if (touchesOwn) {
+                    own.push_back(f);
+                    continue;
+                }
+            }
+            open.push_back(f);
+        }
+        for (uint32_t pick = 0; pick < (1u << own.size()); ++pick) {
+            std::bitset<kFlags> set;
+            for (int f : open) set.set(f);
+            for (size_t i = 0; i < own.size(); ++i)
+                if (pick >> i & 1) set.set(own[i]);
+            const auto key = std::make_pair(s, set.to_string());
+            auto hit = cache_.find(key);
+            bool ok = hit != cache_.end() ? hit->second : (cache_[key] = Reachable(s, set));
+            if (ok) return true;
+        }
+        return false;
+    }
+
+    bool Reachable(int s, const std::bitset<kFlags>& set) const {
+        static uint8_t cells[3][64][64];
+        std::memcpy(cells, w_.map, sizeof cells);
+        for (const auto& c : w_.changes)
+            if (set[c.flag]) cells[c.map][c.x][c.y] = c.value;
+        static bool seen[3][64][64];
+        std::memset(seen, 0, sizeof seen);
+        std::vector<std::tuple<int, int, int>> todo = {{w_.startMap, w_.startX, w_.startY}};
+        seen[w_.startMap][w_.startX][w_.startY] = true;
+        auto visit = [&](int m, int x, int y) {
+            if (x < 0 || y < 0 || x > 63 || y > 63 || seen[m][x][y] || (cells[m][x][y] & 0x80)) return;
+            seen[m][x][y] = true;
+            todo.emplace_back(m, x, y);
+        };
+        while (!todo.empty()) {
+            auto [m, x, y] = todo.back();
+            todo.pop_back();
+            const uint8_t here = cells[m][x][y];
+            // Warps lead to the same cell of the partner map when it is open too.
+            if (here == 9 && m != 2 && cells[1 - m][x][y] == 9) visit(1 - m, x, y);
+            if (here == 127 && m != 1 && cells[2 - m][x][y] == 127) visit(2 - m, x, y);
+            visit(m, x - 1, y);
+            visit(m, x + 1, y);
+            visit(m, x, y - 1);
+            visit(m, x, y + 1);
+        }
+        for (const auto& [m, x, y] : scripts_[s].cells) {
+            if ((cells[m][x][y] & 0x7f) != 16 + s) continue;  // the person's cell was opened up
+            const int dx[] = {-1, 1, 0, 0}, dy[] = {0, 0, -1, 1};
+            for (int d = 0; d < 4; ++d) {
+                const int nx = x + dx[d], ny = y + dy[d];
+                if (nx >= 0 && ny >= 0 && nx < 64 && ny < 64 && seen[m][nx][ny]) return true;
+            }
+        }
+        return false;
+    }
+
+    const StoryWorld& w_;
+    Script scripts_[kTalkScripts];
+    std::bitset<kFlags> mapFlags_, settable_, siteSeen_;
+    Facts implied_[kFlags];
+    std::vector<Facts> sites_;
+    std::set<std::pair<int, int32_t>> shown_;
+    std::map<std::pair<int, std::string>, bool> cache_;
+};
+
+}  // namespace
+
+std::vector<DeadPage> FindDeadPages(const StoryWorld& world) {
+    Reach reach(world);
+    return reach.Run();
+}
+
+std::string DeadPagesText(const std::vector<DeadPage>& pages) {
+    std::string out;
+    for (const DeadPage& p : pages)
+        out += "script " + std::to_string(p.script) + " page " + std::to_string(p.label) + "\n";
+    return out;
+}
