@@ -31,7 +31,6 @@ struct Page {
     std::vector<int> flagsOn;  // set by the page itself or by the map event it orders
     bool hasProgress = false;
     int progress = 0;
-    bool battle = false;
     bool ending = false;
 };
 
@@ -67,7 +66,6 @@ Page ReadPage(const uint8_t* area, int i, const StoryWorld& w) {
             const int c = static_cast<int16_t>(p[pos + 8] | p[pos + 9] << 8);
             if (op == 3) page.hasProgress = true, page.progress = c;
             if (op == 7 && a == 1 && b >= 0) page.flagsOn.push_back(b);
-            if (op == 11) page.battle = true;
             if (op == 12) {
                 for (const auto& e : w.eventFlags)
                     if (e.event == b) page.flagsOn.push_back(e.flag);
@@ -95,7 +93,8 @@ class Reach {
             for (int x = 0; x < 64; ++x)
                 for (int y = 0; y < 64; ++y) {
                     const int code = w.map[m][x][y] & 0x7f;
-                    if (code >= 16 && code < 16 + kTalkScripts) scripts_[code - 16].cells.emplace_back(m, x, y);
+                    if (code >= 16 && code < 16 + kTalkScripts)
+                        scripts_[code - 16].cells.emplace_back(m, x, y);
                 }
         for (const auto& c : w.changes) mapFlags_.set(c.flag);
         // A flag nothing sets stays clear for good.
@@ -163,8 +162,10 @@ class Reach {
 
     void Explore(int s) {
         if (scripts_[s].pages.empty()) return;
-        // progress, known facts, shown without a talk (right after a won
-        // battle, the opening and the revival of script 0)
+        // progress, known facts, shown without a talk (the opening and the
+        // revival of script 0). A page that comes right after a won battle
+        // needs its person as much as the talk that started the battle did:
+        // nothing changes the world during a fight.
         std::set<std::tuple<int, std::string, bool>> seen;
         std::vector<std::tuple<int, Facts, bool>> todo;
         Facts first = Required(s);
@@ -192,7 +193,8 @@ class Reach {
                     Chain yes = ch;
                     const bool canHold = (page->kind == 1 || settable_[fact]) && !ch.clear[fact] &&
                                          Know(yes.known, yes.clear, fact);
-                    if (canHold) chains.push_back({holdsGoes ? page->c : ch.progress + 1, yes.known, yes.clear});
+                    if (canHold)
+                        chains.push_back({holdsGoes ? page->c : ch.progress + 1, yes.known, yes.clear});
                     Chain no = ch;
                     if (Clear(no.known, no.clear, fact))
                         chains.push_back({holdsGoes ? ch.progress + 1 : page->c, no.known, no.clear});
@@ -207,7 +209,7 @@ class Reach {
                     siteSeen_.set(f);
                     sites_[f] &= after;
                 }
-                todo.emplace_back(page->hasProgress ? page->progress : ch.progress, after, page->battle);
+                todo.emplace_back(page->hasProgress ? page->progress : ch.progress, after, false);
             }
         }
     }

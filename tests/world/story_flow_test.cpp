@@ -1,0 +1,147 @@
+// Talks of the real world played through the script scene: the order in
+// which people say things when the player does the story out of order, and
+// the warning before every scripted fight.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/frame_tick.h"
+#include "app/game_state.h"
+#include "app/scene_controller.h"
+#include "platform/form.h"
+#include "support/game_driver.h"
+#include "world/autopilot.h"
+
+namespace {
+
+std::string RealData() {
+    namespace fs = std::filesystem;
+    std::string tmpl = (fs::temp_directory_path() / "zq-flow-XXXXXX").string();
+    if (!mkdtemp(tmpl.data())) std::abort();
+    for (const char* name : {"KT.DAT", "QZ.DAT", "pictures"})
+        fs::copy(fs::path(ZQ_BIN_DIR) / name, fs::path(tmpl) / name, fs::copy_options::recursive);
+    return tmpl + "/";
+}
+
+class StoryFlow : public ::testing::Test {
+ protected:
+    void SetUp() override {
+        ASSERT_TRUE(game_.Start(RealData())) << game_.error();
+        G.setting.soundOff = 1;
+        zqtest::Autopilot pilot(game_, 100, 1);
+        ASSERT_TRUE(pilot.NewGame(0, 0));
+        fresh_ = std::make_unique<GameState>(G);
+    }
+
+    // A fresh game with these flags set and these key items in the bag.
+    void Story(const std::vector<int>& flags, const std::vector<int>& items = {}) {
+        G = *fresh_;
+        for (int f : flags) G.myStatus.eventFlags[f / 8] |= static_cast<uint8_t>(1 << (f % 8));
+        int place = 0;
+        for (int item : items) G.myStatus.keyItems[place++] = item;
+    }
+
+    // One talk: the page its progress selects, read to its end. Returns the
+    // scene the page leads to.
+    int Talk(int script) {
+        G.scriptNo = script;
+        G.keyWait = 0;
+        ChangeScene(SCENE_SCRIPT, SCENE_FIELD);
+        for (int i = 0; i < 20000 && G.scene == SCENE_SCRIPT; ++i) {
+            if (G.keyWait == 1) FormKeyDown(VK_SPACE);
+            game_.Tick();
+        }
+        return G.scene;
+    }
+
+    static bool Flag(int f) { return (G.myStatus.eventFlags[f / 8] >> (f % 8) & 1) != 0; }
+    static bool Holds(int item) {
+        for (int32_t k : G.myStatus.keyItems)
+            if (k == item) return true;
+        return false;
+    }
+
+    zqtest::GameDriver game_;
+    std::unique_ptr<GameState> fresh_;
+};
+
+TEST_F(StoryFlow, EveryScriptedFightStartsOnTheTalkAfterItsWarning) {
+    // ゴブリン親分, 大ダコ, ワスレーヌの影, 水竜, 岩石巨人, 雪男, 黒騎士, 魔王
+    for (int script : {4, 10, 22, 23, 17, 26, 28, 29}) {
+        Story({});
+        EXPECT_EQ(Talk(script), SCENE_FIELD) << "script " << script << ": the first talk warns";
+        EXPECT_EQ(Talk(script), SCENE_ENCOUNTER) << "script " << script << ": the second talk fights";
+    }
+}
+
+TEST_F(StoryFlow, ToikakeIntroducesHimselfBeforeTakingTheScript) {
+    // The walkthrough's own order: the script from 砂の海 is in the bag
+    // when he is freed.
+    Story({43}, {29});
+    Talk(18);
+    EXPECT_TRUE(Flag(53)) << "the letter to the emperor is written";
+    EXPECT_TRUE(Holds(29)) << "the thanks come on the next talk";
+    Talk(18);
+    EXPECT_FALSE(Holds(29));
+    EXPECT_TRUE(Flag(51));
+}
+
+TEST_F(StoryFlow, TheEmperorWaitsForToikakesLetter) {
+    Story({43});
+    Talk(19);
+    EXPECT_FALSE(Holds(13)) << "freed, but the letter is not written yet";
+    Talk(18);
+    Talk(19);
+    EXPECT_TRUE(Holds(13));
+}
+
+TEST_F(StoryFlow, MiraGivesTheCompassEvenAfterDontaIsFree) {
+    Story({42});
+    Talk(8);
+    Talk(8);
+    EXPECT_TRUE(Holds(8));
+    EXPECT_TRUE(Flag(41));
+}
+
+TEST_F(StoryFlow, TheKingKnowsWhoIsStillMissing) {
+    // Progress 16 follows the page that names トイカケ among the missing.
+    struct Case {
+        std::vector<int> flags;
+        bool namesToikakeMissing;
+    };
+    for (const Case& c : {Case{{40, 42}, true}, Case{{40, 42, 43}, false}, Case{{40, 43}, false}}) {
+        Story(c.flags);
+        G.myStatus.scriptProgress[0] = 1;
+        Talk(0);
+        EXPECT_EQ(G.myStatus.scriptProgress[0] == 16, c.namesToikakeMissing) << c.flags.size() << " flags";
+    }
+}
+
+TEST_F(StoryFlow, LorePagesComeRoundAfterTheNews) {
+    // The chancellor's five-member page, サクラ姫's ゼンタ years and the
+    // librarian's name of the castle, each late in the story.
+    struct Case {
+        int script;
+        std::vector<int> flags;
+        int items;
+        int lorePage;
+    };
+    for (const Case& c : {Case{2, {40, 43, 46}, 0, 43}, Case{6, {41, 42}, 0, 2}, Case{16, {43}, 11, 45}}) {
+        // A talk that starts at the lore page's label shows it: lore pages
+        // have no conditions.
+        bool seen = false;
+        Story(c.flags, c.items ? std::vector<int>{c.items} : std::vector<int>{});
+        for (int talk = 0; talk < 6 && !seen; ++talk) {
+            const int before = G.myStatus.scriptProgress[c.script];
+            Talk(c.script);
+            seen = before == c.lorePage;
+        }
+        EXPECT_TRUE(seen) << "script " << c.script;
+    }
+}
+
+}  // namespace
