@@ -3,6 +3,7 @@
 // the warning before every scripted fight.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -122,25 +123,31 @@ TEST_F(StoryFlow, TheKingKnowsWhoIsStillMissing) {
 }
 
 TEST_F(StoryFlow, LorePagesComeRoundAfterTheNews) {
-    // The chancellor's five-member page, サクラ姫's ゼンタ years and the
-    // librarian's name of the castle, each late in the story.
+    // The chancellor's troupe history, サクラ姫's fan talk and the
+    // librarian's name of the castle, each at the end of the story: a talk
+    // that starts at a lore page's label shows it, lore pages have no
+    // conditions.
     struct Case {
         int script;
         std::vector<int> flags;
-        int items;
-        int lorePage;
+        int item;
+        std::vector<int> lorePages;
     };
-    for (const Case& c : {Case{2, {40, 43, 46}, 0, 43}, Case{6, {41, 42}, 0, 2}, Case{16, {43}, 11, 45}}) {
-        // A talk that starts at the lore page's label shows it: lore pages
-        // have no conditions.
-        bool seen = false;
-        Story(c.flags, c.items ? std::vector<int>{c.items} : std::vector<int>{});
-        for (int talk = 0; talk < 6 && !seen; ++talk) {
-            const int before = G.myStatus.scriptProgress[c.script];
+    const Case cases[] = {
+        {2, {40, 43, 46, 49}, 31, {3, 43, 47, 48}},
+        {6, {41, 42, 49}, 31, {2, 42}},
+        {16, {43, 49}, 11, {45}},
+    };
+    for (const Case& c : cases) {
+        Story(c.flags, {c.item});
+        std::vector<int> heard;
+        for (int talk = 0; talk < 12; ++talk) {
+            heard.push_back(G.myStatus.scriptProgress[c.script]);
             Talk(c.script);
-            seen = before == c.lorePage;
         }
-        EXPECT_TRUE(seen) << "script " << c.script;
+        for (int page : c.lorePages)
+            EXPECT_TRUE(std::find(heard.begin(), heard.end(), page) != heard.end())
+                << "script " << c.script << " page " << page;
     }
 }
 
