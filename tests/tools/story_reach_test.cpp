@@ -1,6 +1,6 @@
-// Pages of the talk scripts that no order of play can show: on a small
-// world built for each way a page dies, and on the real world, whose map
-// changes and passage events come from the game itself.
+// Pages of the talk scripts that no order of play can show, and gifts that
+// come without a word: on small worlds built for each fault, and on the real
+// world, whose map changes and passage events come from the game itself.
 #include "content/story_reach.h"
 
 #include <gtest/gtest.h>
@@ -71,6 +71,27 @@ TEST(StoryReach, FindsEachKindOfDeadPage) {
         << "fixture";
 }
 
+TEST(StoryReach, EveryGiftSaysWhatTheHeroReceived) {
+    const char* sources[] = {
+        "page 0\ngive 8\nhero\ntext は\nitemname 8\ntext を　受け取った！\n",  // said
+        "page 0\ngive 9\ntext あ\n",                                           // not a word
+        "page 0\nhero\ntext は\nitemname 10\ngive 10\n",                       // named before it came
+        "page 0\ngive 11\nhero\ntext は\nwait\nitemname 11\n",                 // the name on another screen
+    };
+    static std::vector<uint8_t> block(64 * kScriptAreaSize);
+    for (int s = 0; s < 4; ++s) {
+        ErrorList errors;
+        ScriptSource script;
+        ParseScript("s.txt", Lines(sources[s]), s, &script, &errors);
+        ASSERT_TRUE(errors.empty()) << errors.Text();
+        WriteScriptArea(script, block.data() + s * kScriptAreaSize);
+    }
+    EXPECT_EQ(SilentGiftsText(FindSilentGifts(block.data())),
+              "script 1 page 0 item 9\n"
+              "script 2 page 0 item 10\n"
+              "script 3 page 0 item 11\n");
+}
+
 std::string RealData() {
     namespace fs = std::filesystem;
     std::string tmpl = (fs::temp_directory_path() / "zq-story-XXXXXX").string();
@@ -122,6 +143,7 @@ TEST(StoryReach, EveryPageOfTheRealWorldCanBeShown) {
     world.scripts = G.scriptBlock;
 
     EXPECT_EQ(DeadPagesText(FindDeadPages(world)), "");
+    EXPECT_EQ(SilentGiftsText(FindSilentGifts(G.scriptBlock)), "");
 }
 
 }  // namespace

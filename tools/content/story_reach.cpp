@@ -324,3 +324,53 @@ std::string DeadPagesText(const std::vector<DeadPage>& pages) {
         out += "script " + std::to_string(p.script) + " page " + std::to_string(p.label) + "\n";
     return out;
 }
+
+std::vector<SilentGift> FindSilentGifts(const uint8_t* scripts) {
+    std::vector<SilentGift> out;
+    for (int s = 0; s < 64; ++s) {
+        const uint8_t* area = scripts + kAreaSize * s;
+        // Step-on scripts have one page and no labels.
+        const int pages = s < kTalkScripts ? kPages : 1;
+        for (int i = 0; i < pages; ++i) {
+            const int32_t label = s < kTalkScripts ? Read32(area + 4 * i) : 0;
+            if (label == INT32_MIN) continue;
+            const uint8_t* p = area + 512 + 512 * i;
+            const int32_t first = Read32(p);
+            if (first >= 0 && first <= 2) continue;  // a condition or an empty page
+            std::vector<int> waiting;                // given, not yet named
+            bool hero = false;                       // the hero was named on this screen
+            size_t pos = 0;
+            while (pos + 4 <= 512) {
+                const int32_t op = Read32(p + pos);
+                if (op == 0) break;
+                if (op == 4 || op == 5 || op == 9) {
+                    if (op == 5) hero = false;
+                    if (op == 9) hero = true;
+                    pos += 4;
+                    continue;
+                }
+                if (op == 3 || op == 6 || op == 7 || op == 8 || op == 10 || op == 11 || op == 12) {
+                    if (pos + 12 > 512) break;
+                    const int a = static_cast<int8_t>(p[pos + 4]);
+                    const int b = static_cast<int8_t>(p[pos + 5]);
+                    if (op == 8 && a == 1) waiting.push_back(b);
+                    if (op == 10 && hero)
+                        waiting.erase(std::remove(waiting.begin(), waiting.end(), b), waiting.end());
+                    pos += 12;
+                    continue;
+                }
+                pos += 2;
+            }
+            for (int item : waiting) out.push_back({s, label, item});
+        }
+    }
+    return out;
+}
+
+std::string SilentGiftsText(const std::vector<SilentGift>& gifts) {
+    std::string out;
+    for (const SilentGift& g : gifts)
+        out += "script " + std::to_string(g.script) + " page " + std::to_string(g.label) + " item " +
+               std::to_string(g.item) + "\n";
+    return out;
+}

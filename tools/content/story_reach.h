@@ -48,5 +48,17 @@ struct DeadPage {
 };
 
 std::vector<DeadPage> FindDeadPages(const StoryWorld& world);
+
+// Pages that give an item without saying so: after every item instruction
+// that gives, the page must name the hero and then, before the next wait,
+// that item ("[hero]は[item]を　受け取った！"). Any script of the block.
+struct SilentGift {
+    int script = 0;
+    int32_t label = 0;
+    int item = 0;
+};
+std::vector<SilentGift> FindSilentGifts(const uint8_t* scripts);
+// "script 8 page 43 item 8", one a line.
+std::string SilentGiftsText(const std::vector<SilentGift>& gifts);
 // "script 17 page 10", one a line.
 std::string DeadPagesText(const std::vector<DeadPage>& pages);
