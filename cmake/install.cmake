@@ -1,6 +1,7 @@
 # Installing the game the way a desktop expects: the program in bin/, its data
 # in share/zentoquest (the program looks there when nothing lies beside it),
-# a desktop entry, an icon and a manual page.
+# a desktop entry, an icon, a manual page and, in share/doc/zentoquest, the
+# copyright and the changelog.
 include(GNUInstallDirs)
 
 set(ZQ_INSTALL_DATA ${CMAKE_INSTALL_DATADIR}/zentoquest)
@@ -10,7 +11,25 @@ install(DIRECTORY ${ZQ_BIN_DIR}/SE ${ZQ_BIN_DIR}/pictures DESTINATION ${ZQ_INSTA
 install(FILES ${PROJECT_SOURCE_DIR}/data/zentoquest.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${PROJECT_SOURCE_DIR}/data/zentoquest.png
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/64x64/apps)
-install(FILES ${PROJECT_SOURCE_DIR}/data/zentoquest.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+
+# The manual page and the Debian-style changelog carry the version; both are
+# installed compressed (gzip -n: no name or time inside, the same bytes every
+# build).
+set(ZQ_DOC_BUILD ${CMAKE_BINARY_DIR}/doc)
+configure_file(${PROJECT_SOURCE_DIR}/data/zentoquest.6.in ${ZQ_DOC_BUILD}/zentoquest.6 @ONLY)
+configure_file(${PROJECT_SOURCE_DIR}/data/changelog.in ${ZQ_DOC_BUILD}/changelog @ONLY)
+find_program(ZQ_GZIP gzip REQUIRED)
+foreach(doc zentoquest.6 changelog)
+  add_custom_command(OUTPUT ${ZQ_DOC_BUILD}/${doc}.gz
+                     COMMAND ${ZQ_GZIP} -9nc ${ZQ_DOC_BUILD}/${doc} > ${ZQ_DOC_BUILD}/${doc}.gz
+                     DEPENDS ${ZQ_DOC_BUILD}/${doc} VERBATIM)
+endforeach()
+add_custom_target(zq_docs ALL DEPENDS ${ZQ_DOC_BUILD}/zentoquest.6.gz ${ZQ_DOC_BUILD}/changelog.gz)
+install(FILES ${ZQ_DOC_BUILD}/zentoquest.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES ${PROJECT_SOURCE_DIR}/data/copyright ${ZQ_DOC_BUILD}/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+include(${CMAKE_CURRENT_LIST_DIR}/package.cmake)
 
 # Installs into a temporary prefix and plays there as a player whose program
 # folder is read-only: save, quit, start again, continue.
@@ -19,4 +38,11 @@ if(ZQ_BUILD_TESTS AND TARGET zq_data)
            COMMAND sh ${PROJECT_SOURCE_DIR}/tests/desktop/installed_game.sh ${CMAKE_BINARY_DIR})
   set_tests_properties(desktop.InstalledGameSavesInTheUserDataDirectory PROPERTIES
                        ENVIRONMENT "SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=dummy" TIMEOUT 300)
+  # Builds the Debian package from this build and checks it: metadata, file
+  # list, a start from the unpacked tree, lintian.
+  add_test(NAME release.DebianPackage
+           COMMAND bash ${PROJECT_SOURCE_DIR}/tests/release/deb_package.sh ${CMAKE_BINARY_DIR}
+                   ${PROJECT_VERSION})
+  set_tests_properties(release.DebianPackage PROPERTIES
+                       ENVIRONMENT "SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=dummy" TIMEOUT 600)
 endif()

@@ -17,7 +17,7 @@ fail() {
 cmake --install "$build" --prefix "$prefix" >/dev/null
 for f in bin/zentoquest share/zentoquest/KT.DAT share/zentoquest/QZ.DAT share/zentoquest/SE/ok.wav \
     share/zentoquest/SE/title.mp3 share/zentoquest/pictures/title.bmp share/applications/zentoquest.desktop \
-    share/icons/hicolor/64x64/apps/zentoquest.png share/man/man6/zentoquest.6; do
+    share/icons/hicolor/64x64/apps/zentoquest.png share/man/man6/zentoquest.6.gz share/doc/zentoquest/copyright share/doc/zentoquest/changelog.gz; do
     [ -f "$prefix/$f" ] || fail "$f was not installed"
 done
 grep -q '^Exec=zentoquest$' "$prefix/share/applications/zentoquest.desktop" || fail "desktop entry"

@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Builds the Debian package from a finished build and checks what a packager
+# and a player would: the control fields, the file list, a start of the game
+# unpacked into a temporary root, and lintian. Usage: deb_package.sh BUILD_DIR VERSION
+set -euo pipefail
+build=$1
+version=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1 ||
+    { cat "$work/cpack.log" >&2; fail "cpack"; }
+deb=$(ls "$work"/out/zentoquest_*.deb)
+[ "$(basename "$deb")" = "zentoquest_${version}_$(dpkg --print-architecture).deb" ] || fail "file name $(basename "$deb")"
+
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Package)" = zentoquest ] || fail "Package: $(field Package)"
+[ "$(field Version)" = "$version" ] || fail "Version: $(field Version), expected $version"
+depends=$(field Depends)
+echo "Depends: $depends"
+for lib in libsdl2-2.0-0 libsdl2-mixer-2.0-0 libsdl2-ttf-2.0-0 libpng16-16 fonts-ipafont-gothic fonts-liberation; do
+    grep -q -E "(^|, )$lib( |,|$)" <<<"$depends" || fail "Depends lacks $lib"
+done
+
+dpkg-deb -c "$deb" | awk '{print $NF}' | sed 's#^\./#/#' >"$work/files"
+for f in /usr/bin/zentoquest /usr/share/zentoquest/KT.DAT /usr/share/zentoquest/QZ.DAT \
+    /usr/share/zentoquest/SE/title.mp3 /usr/share/zentoquest/pictures/title.bmp \
+    /usr/share/applications/zentoquest.desktop /usr/share/icons/hicolor/64x64/apps/zentoquest.png \
+    /usr/share/man/man6/zentoquest.6.gz /usr/share/doc/zentoquest/copyright \
+    /usr/share/doc/zentoquest/changelog.gz; do
+    grep -qx "$f" "$work/files" || fail "$f is not in the package"
+done
+if grep -v -E '^/usr/(bin|share)/' "$work/files" | grep -v -x -E '/|/usr/|/usr/share/' ; then
+    fail "files outside /usr/bin and /usr/share"
+fi
+
+# The unpacked program finds its data in ../share/zentoquest and reaches the title.
+root=$work/root
+dpkg-deb -x "$deb" "$root"
+"$root/usr/bin/zentoquest" --version | grep -qx "ZENTO QUEST $version" || fail "--version"
+mkdir -p "$work/save"
+"$root/usr/bin/zentoquest" --headless --ticks 10 --save-dir "$work/save" --dump-state "$work/state.json" ||
+    fail "the unpacked game did not run"
+grep -q '"scene": *"title"' "$work/state.json" || { head -c 600 "$work/state.json" >&2; fail "not at the title"; }
+
+# lintian: no errors; warnings are listed in the log.
+if command -v lintian >/dev/null; then
+    lintian --no-tag-display-limit "$deb" >"$work/lintian.log" 2>&1 || true
+    cat "$work/lintian.log"
+    ! grep -q '^E:' "$work/lintian.log" || fail "lintian reports errors"
+else
+    fail "lintian is not installed (scripts/install-deps.sh installs it)"
+fi
+echo "ok: $(basename "$deb") $(stat -c %s "$deb") bytes"
