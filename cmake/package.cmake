@@ -1,7 +1,8 @@
 # The Debian package: `cpack -G DEB` in a build folder writes
 # zentoquest_<version>_<arch>.deb with what `cmake --install` installs, under
-# /usr. The library dependencies come from dpkg-shlibdeps; the fonts the game
-# loads from the system are named here.
+# /usr, the program and its data moved to the games folders
+# (deb_layout.cmake). The library dependencies come from dpkg-shlibdeps; the
+# fonts the game loads from the system are named here.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME zentoquest)
 set(CPACK_PACKAGE_VENDOR "The ZENTO QUEST team")
@@ -9,12 +10,12 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "The ZENTO QUEST team <team@zentoquest.example>")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/deb_layout.cmake)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "quiz role-playing game in Japanese")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "quiz role-playing game in Japanese
- Pick one of three heroes, walk three maps, open chests, talk to the people
- of the kingdoms and fight monsters by answering four-choice Japanese quiz
- questions against the clock. 1000 questions, boss battles and two endings.")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Pick one of three heroes, walk three maps, open chests, talk to the people
+of the kingdoms and fight monsters by answering four-choice Japanese quiz
+questions against the clock. 1000 questions, boss battles and two endings.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

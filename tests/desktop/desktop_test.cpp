@@ -50,6 +50,12 @@ TEST(DataDirectory, BesideTheProgramThenTheInstalledShareFolderThenTheProgramsOw
     EXPECT_EQ(FindDataDirectory(root + "bin/"), root + "share/zentoquest/");
     WriteText(root + "bin/KT.DAT", "x");
     EXPECT_EQ(FindDataDirectory(root + "bin/"), root + "bin/");
+    // The Debian package's games layout.
+    const std::string deb = TempFolder("data-deb");
+    ASSERT_TRUE(MakeDirectories(deb + "games/") && MakeDirectories(deb + "share/games/zentoquest/"));
+    EXPECT_EQ(FindDataDirectory(deb + "games/"), deb + "games/");
+    WriteText(deb + "share/games/zentoquest/KT.DAT", "x");
+    EXPECT_EQ(FindDataDirectory(deb + "games/"), deb + "share/games/zentoquest/");
 }
 
 TEST(UserDirectories, FollowTheXdgVariablesOnlyWhenAbsolute) {

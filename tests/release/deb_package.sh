@@ -27,29 +27,30 @@ for lib in libsdl2-2.0-0 libsdl2-mixer-2.0-0 libsdl2-ttf-2.0-0 libpng16-16 fonts
 done
 
 dpkg-deb -c "$deb" | awk '{print $NF}' | sed 's#^\./#/#' >"$work/files"
-for f in /usr/bin/zentoquest /usr/share/zentoquest/KT.DAT /usr/share/zentoquest/QZ.DAT \
-    /usr/share/zentoquest/SE/title.mp3 /usr/share/zentoquest/pictures/title.bmp \
+for f in /usr/games/zentoquest /usr/share/games/zentoquest/KT.DAT /usr/share/games/zentoquest/QZ.DAT \
+    /usr/share/games/zentoquest/SE/title.mp3 /usr/share/games/zentoquest/pictures/title.bmp \
     /usr/share/applications/zentoquest.desktop /usr/share/icons/hicolor/64x64/apps/zentoquest.png \
     /usr/share/man/man6/zentoquest.6.gz /usr/share/doc/zentoquest/copyright \
     /usr/share/doc/zentoquest/changelog.gz; do
     grep -qx "$f" "$work/files" || fail "$f is not in the package"
 done
-if grep -v -E '^/usr/(bin|share)/' "$work/files" | grep -v -x -E '/|/usr/|/usr/share/' ; then
-    fail "files outside /usr/bin and /usr/share"
+if grep -v -E '^/usr/(games|share)/' "$work/files" | grep -v -x -E '/|/usr/'; then
+    fail "files outside /usr/games and /usr/share"
 fi
 
-# The unpacked program finds its data in ../share/zentoquest and reaches the title.
+# The unpacked program finds its data in ../share/games/zentoquest and reaches the
+# title (scene 9).
 root=$work/root
 dpkg-deb -x "$deb" "$root"
-"$root/usr/bin/zentoquest" --version | grep -qx "ZENTO QUEST $version" || fail "--version"
+"$root/usr/games/zentoquest" --version | grep -qx "ZENTO QUEST $version" || fail "--version"
 mkdir -p "$work/save"
-"$root/usr/bin/zentoquest" --headless --ticks 10 --save-dir "$work/save" --dump-state "$work/state.json" ||
+"$root/usr/games/zentoquest" --headless --ticks 10 --save-dir "$work/save" --dump-state "$work/state.json" ||
     fail "the unpacked game did not run"
-grep -q '"scene": *"title"' "$work/state.json" || { head -c 600 "$work/state.json" >&2; fail "not at the title"; }
+grep -q "\"scene\": 9," "$work/state.json" || { head -c 600 "$work/state.json" >&2; fail "not at the title"; }
 
 # lintian: no errors; warnings are listed in the log.
 if command -v lintian >/dev/null; then
-    lintian --no-tag-display-limit "$deb" >"$work/lintian.log" 2>&1 || true
+    lintian --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1 || true
     cat "$work/lintian.log"
     ! grep -q '^E:' "$work/lintian.log" || fail "lintian reports errors"
 else

@@ -54,8 +54,12 @@ DesktopEnv DesktopEnv::FromProcess() {
 
 std::string FindDataDirectory(const std::string& programDir) {
     if (FileExists(programDir + "KT.DAT")) return programDir;
-    const std::string installed = Parent(programDir) + "share/zentoquest/";
-    if (FileExists(installed + "KT.DAT")) return installed;
+    // bin/../share/zentoquest (cmake --install), games/../share/games/zentoquest
+    // (the Debian package).
+    for (const char* share : {"share/zentoquest/", "share/games/zentoquest/"}) {
+        const std::string installed = Parent(programDir) + share;
+        if (FileExists(installed + "KT.DAT")) return installed;
+    }
     return programDir;
 }
 

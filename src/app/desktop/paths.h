@@ -15,7 +15,8 @@ struct DesktopEnv {
 // Directories end in '/'. An empty program directory means the current one.
 //
 // The data beside the program wins; otherwise an installed layout
-// (bin/../share/zentoquest). When neither holds KT.DAT the program directory
+// (bin/../share/zentoquest, or games/../share/games/zentoquest as Debian
+// packages games). When neither holds KT.DAT the program directory
 // is kept, so that the start-up error names the place players expect.
 std::string FindDataDirectory(const std::string& programDir);
 
