@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <deque>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <regex>
@@ -14,6 +16,15 @@
 #include "platform/form.h"
 
 namespace zqtest {
+
+std::string CopyRealData() {
+    namespace fs = std::filesystem;
+    std::string tmpl = (fs::temp_directory_path() / "zq-world-XXXXXX").string();
+    if (!mkdtemp(tmpl.data())) std::abort();
+    for (const char* name : {"KT.DAT", "QZ.DAT", "pictures"})
+        fs::copy(fs::path(ZQ_BIN_DIR) / name, fs::path(tmpl) / name, fs::copy_options::recursive);
+    return tmpl + "/";
+}
 
 Autopilot::Autopilot(GameDriver& game, int accuracyPercent, uint32_t seed)
     : game_(game), accuracy_(accuracyPercent), seed_(seed) {}

@@ -10,6 +10,10 @@
 
 namespace zqtest {
 
+// A fresh copy of the built real world (KT.DAT, QZ.DAT, pictures) in a new
+// temporary directory, with a trailing '/'.
+std::string CopyRealData();
+
 struct AutopilotStats {
     int64_t ticks = 0;
     int battles = 0;

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "app/game_state.h"
@@ -11,15 +10,6 @@
 #include "world/autopilot.h"
 
 namespace {
-
-std::string RealData() {
-    namespace fs = std::filesystem;
-    std::string tmpl = (fs::temp_directory_path() / "zq-world-XXXXXX").string();
-    if (!mkdtemp(tmpl.data())) std::abort();
-    for (const char* name : {"KT.DAT", "QZ.DAT", "pictures"})
-        fs::copy(fs::path(ZQ_BIN_DIR) / name, fs::path(tmpl) / name, fs::copy_options::recursive);
-    return tmpl + "/";
-}
 
 void Report(const char* what, const zqtest::AutopilotStats& s) {
     std::printf(
@@ -31,7 +21,7 @@ void Report(const char* what, const zqtest::AutopilotStats& s) {
 
 TEST(Playthrough, FromTheTitleToTheEnding) {
     zqtest::GameDriver game;
-    ASSERT_TRUE(game.Start(RealData())) << game.error();
+    ASSERT_TRUE(game.Start(zqtest::CopyRealData())) << game.error();
     G.setting.soundOff = 1;
     zqtest::Autopilot pilot(game, 100, 777);
     ASSERT_TRUE(pilot.NewGame(1, 0));
@@ -40,12 +30,16 @@ TEST(Playthrough, FromTheTitleToTheEnding) {
     ASSERT_TRUE(ended) << pilot.stats().stoppedAt;
     EXPECT_EQ(G.eventNo, 99);
     EXPECT_EQ(pilot.stats().defeats, 0);
+    // Along the main road every weapon and armour taken was stronger than the
+    // last: the hero ends with the holy sword and the troupe's coat.
+    EXPECT_STREQ(G.myStatus.weaponName, G.gameData.itemName[47]);
+    EXPECT_STREQ(G.myStatus.armourName, G.gameData.itemName[51]);
 }
 
 TEST(Playthrough, FromTheTitleToThePerfectClear) {
     const char* accuracy = std::getenv("ZQ_AUTOPILOT_ACCURACY");
     zqtest::GameDriver game;
-    ASSERT_TRUE(game.Start(RealData())) << game.error();
+    ASSERT_TRUE(game.Start(zqtest::CopyRealData())) << game.error();
     G.setting.soundOff = 1;
     const char* seed = std::getenv("ZQ_AUTOPILOT_SEED");
     zqtest::Autopilot pilot(game, accuracy ? std::atoi(accuracy) : 100,
