@@ -190,10 +190,16 @@ TEST_F(World, KeepsakesNeverReplaceStrongerGear) {
         Examine();
         EXPECT_EQ(before, G.myStatus.weaponName);
         Examine();
-        if (c.given)
-            EXPECT_STREQ(G.myStatus.weaponName, G.gameData.itemName[35]);
-        else
+        if (!c.given) {
             EXPECT_EQ(before, G.myStatus.weaponName);
+            continue;
+        }
+        EXPECT_STREQ(G.myStatus.weaponName, G.gameData.itemName[35]);
+        // Given once: however often his talk comes round, the spear does not
+        // come again.
+        std::strcpy(G.myStatus.weaponName, G.gameData.itemName[33]);
+        for (int i = 0; i < 6; ++i) Examine();
+        EXPECT_STREQ(G.myStatus.weaponName, G.gameData.itemName[33]);
     }
 }
 
