@@ -1,5 +1,6 @@
 #include "app/frame_tick.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -14,6 +15,16 @@
 #include "platform/form.h"
 #include "present/sound.h"
 
+namespace {
+
+// A damaged settings block plays at the default pace.
+int SpeedIndex() {
+    const int speed = G.setting.speedIndex;
+    return speed < 0 || speed > 4 ? 0 : speed;
+}
+
+}  // namespace
+
 std::string ProgramDirectory(const std::string& programPath) {
     size_t cut = programPath.find_last_of("/\\");
     if (cut == std::string::npos) return {};
@@ -25,6 +36,9 @@ void InstallFormHandlers() {
     Form1->OnKeyDown = FormKeyDown;
     Form1->OnMouseMove = Image4MouseMove;
     Form1->OnClick = Image4Click;
+    Form1->OnCloseQuery = FormCloseQuery;
+    Form1->OnGetSettings = FormGetSettings;
+    Form1->OnSetSetting = FormSetSetting;
     Form1->Timer1.OnTimer = Timer1Timer;
     Form1->Timer1.Interval = 15;
     Form1->Timer2.OnTimer = Timer2Timer;
@@ -45,9 +59,7 @@ void FormShow() {
         return;
     }
 
-    int speed = G.setting.speedIndex;
-    if (speed < 0 || speed > 4) speed = 0;  // a damaged settings block plays at the default pace
-    Form1->Timer1.Interval = frameIntervalTable[speed];
+    Form1->Timer1.Interval = frameIntervalTable[SpeedIndex()];
 
     G.eventCooldown = 0;
     G.pendingWarp = 0;
@@ -142,4 +154,80 @@ std::string ItemInfoText(int x, int y) {
 void Image4Click() {
     std::string text = ItemInfoText(G.mouseX, G.mouseY);
     if (!text.empty()) ShowMessage(text.c_str());
+}
+
+bool FormCloseQuery() {
+    // At the title nothing is left unsaved; a game that could not start has
+    // nothing at all.
+    if (G.scene == SCENE_TITLE || !StartupError().empty()) return true;
+    if (MessageBox(SJ("セーブしないでゲームを終了しますか？\n\n最後にセーブしたところから先の進み具合は残りま"
+                      "せん。"),
+                   SJ("終了確認"), true) != IDOK)
+        return false;
+    StopMusic();
+    Form1->Timer1.Enabled = false;
+    Form1->Timer2.Enabled = false;
+    return true;
+}
+
+GameSettings FormGetSettings() {
+    GameSettings s;
+    s.speed = SpeedIndex();
+    s.soundOn = G.setting.soundOff == 0;
+    s.easy = G.setting.easyMode != 0;
+    return s;
+}
+
+namespace {
+
+// The music of the scene on screen, for sound switched back on: the title's,
+// a battle's, or the field's; none after a won battle or during the
+// closing sequences, which start their own.
+int32_t SceneMusic() {
+    switch (G.scene) {
+        case SCENE_TITLE:
+            return 10;
+        case SCENE_ENCOUNTER:
+        case SCENE_QUIZ:
+        case SCENE_ENEMY_TURN:
+            return 3;
+        case SCENE_VICTORY:  // starts the field's music when it ends
+            return 0;
+        case SCENE_EVENT:
+            return G.eventNo >= 98 ? 0 : 1;
+        default:
+            return 1;
+    }
+}
+
+}  // namespace
+
+void FormSetSetting(GameSetting which, int value) {
+    switch (which) {
+        case GameSetting::Speed: {
+            const int32_t old = frameIntervalTable[SpeedIndex()];
+            G.setting.speedIndex = std::clamp(value, 0, 4);
+            // Scenes that pace themselves (the staff roll) keep their own
+            // interval; they go back to the chosen speed when they end.
+            if (Form1->Timer1.Interval == old)
+                Form1->Timer1.Interval = frameIntervalTable[G.setting.speedIndex];
+            break;
+        }
+        case GameSetting::Sound:
+            if (value == 0 && G.setting.soundOff == 0) {
+                // Silence now: what plays is stopped while the sound
+                // operations still act.
+                StopSe();
+                StopMusic();
+                G.setting.soundOff = 1;
+            } else if (value != 0 && G.setting.soundOff != 0) {
+                G.setting.soundOff = 0;
+                if (const int32_t music = SceneMusic()) PlayMusic(music);
+            }
+            break;
+        case GameSetting::Easy:
+            G.setting.easyMode = value != 0 ? 1 : 0;
+            break;
+    }
+    WriteSettings();
 }

@@ -45,7 +45,17 @@ const char* UsageText() {
            "  --speed 0..4        write the game speed (0 slowest) into the save file and exit\n"
            "  --easy on|off       write easy mode into the save file and exit\n"
            "  --help, --version\n"
-           "Keys: F4 or Alt+Enter fullscreen, F5 zoom, F12 screenshot.\n";
+           "Keys (F1 shows them in the game):\n"
+           "  arrows              walk; move the cursor in menus and on the title\n"
+           "  Space or Enter      examine, talk, open a chest; choose; next message\n"
+           "  Esc                 field menu (items, save, quit); back in menus\n"
+           "  1, 2                fight or flee when an enemy appears\n"
+           "  1, 2, 3, 4          answer a question (the keypad works too)\n"
+           "  X or Z              also close the messages after a battle and in the menu\n"
+           "  click               an item's name, on the item panel\n"
+           "  F1 help, F2 settings (speed, sound, easy mode, volumes, fullscreen, zoom),\n"
+           "  F4 or Alt+Enter fullscreen, F5 zoom, F12 screenshot into\n"
+           "  ~/Pictures/zentoquest/, Alt+F4 quit (asks first during a game)\n";
 }
 
 bool ParseOptions(int argc, const char* const* argv, Options* out, std::string* error) {
@@ -76,6 +86,7 @@ bool ParseOptions(int argc, const char* const* argv, Options* out, std::string* 
                 return false;
             }
             out->platform.scale = static_cast<int>(n);
+            out->scaleGiven = true;
         } else if (arg == "--data-dir") {
             if (!value(&v)) return false;
             out->dataDir = v;

@@ -16,6 +16,7 @@ struct Options {
     SettingsChange settings;  // --sound, --speed, --easy: write them and exit
     int musicVolume = -1;     // --music-volume 0..100, remembered in the config
     int soundVolume = -1;     // --sound-volume 0..100
+    bool scaleGiven = false;  // --scale wins over the zoom in the config
     bool help = false;
     bool version = false;
 };

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "data/files/sjis.h"
+#include "platform/desktop_settings.h"
 #include "platform/platform_internal.h"
 
 namespace zq_platform {
@@ -64,12 +65,19 @@ bool ParseKeyName(const std::string& raw, int* code) {
         return true;
     }
     int64_t v = 0;
+    // F1 to F12 are the virtual keys 112 to 123.
+    if (s.size() >= 2 && s[0] == 'F' && ParseInt(s.substr(1), &v) && v >= 1 && v <= 12) {
+        *code = 111 + static_cast<int>(v);
+        return true;
+    }
     if (ParseInt(s, &v) && v >= 1 && v <= 255) {
         *code = static_cast<int>(v);
         return true;
     }
     return false;
 }
+
+constexpr const char* kSettingNames[] = {"speed", "sound", "easy"};
 
 std::string KeyNameOf(int code) {
     for (const KeyName& k : kKeyNames) {
@@ -78,6 +86,7 @@ std::string KeyNameOf(int code) {
     if ((code >= '0' && code <= '9') || (code >= 'A' && code <= 'Z'))
         return std::string(1, static_cast<char>(code));
     if (code >= 96 && code <= 105) return "NUM" + std::to_string(code - 96);
+    if (code >= 112 && code <= 123) return "F" + std::to_string(code - 111);
     char buf[16];
     std::snprintf(buf, sizeof buf, "%02d", code);
     return buf;
@@ -121,6 +130,7 @@ void BackendBase::SetInput(std::vector<InputEvent> events) {
 }
 
 void BackendBase::Reset() {
+    overlay_.Close();
     ticks_ = 0;
     runningTick_ = -1;
     replay_.clear();
@@ -141,6 +151,26 @@ void BackendBase::Record(const InputEvent& e) {
 }
 
 void BackendBase::DeliverKey(TForm1& form, int key, bool record) {
+    std::vector<OverlayChange> changes;
+    if (overlay_.Key(key, CurrentValues(form), &changes)) {
+        for (const OverlayChange& c : changes) {
+            switch (c.item) {
+                case OverlayItem::Speed:
+                    DeliverSetting(form, GameSetting::Speed, c.value, true);
+                    break;
+                case OverlayItem::Sound:
+                    DeliverSetting(form, GameSetting::Sound, c.value, true);
+                    break;
+                case OverlayItem::Easy:
+                    DeliverSetting(form, GameSetting::Easy, c.value, true);
+                    break;
+                default:
+                    ApplyWindowChange(c);
+                    break;
+            }
+        }
+        return;
+    }
     if (record) {
         InputEvent e;
         e.tick = EventTick();
@@ -152,6 +182,7 @@ void BackendBase::DeliverKey(TForm1& form, int key, bool record) {
 }
 
 void BackendBase::DeliverClick(TForm1& form, int x, int y, bool record) {
+    if (overlay_.open() != Overlay::None) return;  // the overlay covers the item panel
     if (record) {
         InputEvent e;
         e.tick = EventTick();
@@ -162,6 +193,44 @@ void BackendBase::DeliverClick(TForm1& form, int x, int y, bool record) {
     }
     if (form.OnMouseMove) form.OnMouseMove(x, y);
     if (form.OnClick) form.OnClick();
+}
+
+void BackendBase::DeliverSetting(TForm1& form, GameSetting which, int value, bool record) {
+    if (record) {
+        InputEvent e;
+        e.tick = EventTick();
+        e.kind = InputEvent::Setting;
+        e.setting = which;
+        e.value = value;
+        Record(e);
+    }
+    if (form.OnSetSetting) form.OnSetSetting(which, value);
+}
+
+void BackendBase::RequestClose(TForm1& form) {
+    if (form.closed || closing_) return;
+    InputEvent e;
+    e.tick = EventTick();
+    e.kind = InputEvent::Close;
+    Record(e);
+    overlay_.Close();
+    closing_ = true;
+    const bool close = !form.OnCloseQuery || form.OnCloseQuery();
+    closing_ = false;
+    if (close) form.Close();
+}
+
+OverlayValues BackendBase::CurrentValues(const TForm1& form) const {
+    OverlayValues v;
+    if (form.OnGetSettings) v.game = form.OnGetSettings();
+    WindowValues(&v);
+    return v;
+}
+
+void BackendBase::WindowValues(OverlayValues* v) const {
+    v->musicVolume = DesktopPlatform().musicVolume;
+    v->soundVolume = DesktopPlatform().soundVolume;
+    v->zoom = v->maxZoom = std::max(opt_.scale, 1);
 }
 
 void BackendBase::RecordAnswer(bool ok) {
@@ -182,7 +251,10 @@ bool BackendBase::TakeAnswer(bool* ok) {
 }
 
 void BackendBase::DeliverReplay(TForm1& form, int64_t t) {
-    while (replayPos_ < replay_.size() && replay_[replayPos_].tick <= t && !form.closed) {
+    // Time stands still while an overlay is open, so whatever follows its
+    // opening in the replay belongs to it until it closes.
+    while (replayPos_ < replay_.size() &&
+           (replay_[replayPos_].tick <= t || overlay_.open() != Overlay::None) && !form.closed) {
         const InputEvent e = replay_[replayPos_++];
         // Replayed events are recorded too, so a replay with --record
         // reproduces its own input file.
@@ -193,10 +265,18 @@ void BackendBase::DeliverReplay(TForm1& form, int64_t t) {
             case InputEvent::Click:
                 DeliverClick(form, e.x, e.y, true);
                 break;
+            case InputEvent::Close:
+                RequestClose(form);
+                break;
+            case InputEvent::Setting:
+                DeliverSetting(form, e.setting, e.value, true);
+                break;
             case InputEvent::Answer:
                 break;
         }
     }
+    // A replay that ends with an overlay open has nobody left to close it.
+    if (replayPos_ >= replay_.size() && Headless()) overlay_.Close();
 }
 
 void BackendBase::RunTimer1(TForm1& form) {
@@ -271,6 +351,25 @@ bool ParseInputFile(const std::string& text, std::vector<InputEvent>* out, std::
             if (a != "OK" && a != "CANCEL") return fail("answer must be ok or cancel");
             e.kind = InputEvent::Answer;
             e.ok = a == "OK";
+        } else if (kind == "CLOSE") {
+            if (w.size() != 2) return fail("expected TICK close");
+            e.kind = InputEvent::Close;
+        } else if (kind == "SETTING") {
+            if (w.size() != 4) return fail("expected TICK setting speed|sound|easy VALUE");
+            e.kind = InputEvent::Setting;
+            const std::string name = Upper(w[2]), value = Upper(w[3]);
+            int64_t v = 0;
+            if (name == "SPEED") {
+                if (!ParseInt(value, &v) || v > 4) return fail("speed must be 0 to 4");
+                e.setting = GameSetting::Speed;
+            } else if (name == "SOUND" || name == "EASY") {
+                if (value != "ON" && value != "OFF") return fail(w[2] + " must be on or off");
+                e.setting = name == "SOUND" ? GameSetting::Sound : GameSetting::Easy;
+                v = value == "ON";
+            } else {
+                return fail("unknown setting '" + w[2] + "'");
+            }
+            e.value = static_cast<int>(v);
         } else {
             return fail("unknown event '" + w[1] + "'");
         }
@@ -291,6 +390,13 @@ std::string FormatInputEvent(const InputEvent& e) {
             return s + " click " + std::to_string(e.x) + " " + std::to_string(e.y);
         case InputEvent::Answer:
             return s + " answer " + (e.ok ? "ok" : "cancel");
+        case InputEvent::Close:
+            return s + " close";
+        case InputEvent::Setting:
+            return s + " setting " + kSettingNames[static_cast<int>(e.setting)] + " " +
+                   (e.setting == GameSetting::Speed ? std::to_string(e.value)
+                    : e.value                       ? "on"
+                                                    : "off");
     }
     return s;
 }

@@ -24,20 +24,26 @@ struct PlatformOptions {
                                // empty = the program's directory
 };
 
-// One recorded or replayed player event.
+// One recorded or replayed player event. Close is a request to close the
+// window (its close button, Alt+F4); Setting is a change of one of the game's
+// settings from the settings overlay, with its new value.
 struct InputEvent {
     int64_t tick = 0;
-    enum Kind { Key, Click, Answer } kind = Key;
+    enum Kind { Key, Click, Answer, Close, Setting } kind = Key;
     int key = 0;
     int x = 0, y = 0;
     bool ok = true;
+    GameSetting setting = GameSetting::Speed;
+    int value = 0;
 };
 
 // Parses the replay format; on a bad line returns false with a message that
 // names the line. Lines: `TICK key NAME`, `TICK click X Y`,
-// `TICK answer ok|cancel`, `#` comments. NAME is ENTER, SPACE, ESC, LEFT, UP,
-// RIGHT, DOWN, a single digit 0-9 (the digit key), A-Z, NUM0-NUM9, or a
-// virtual-key code of two or more digits ("13", "08").
+// `TICK answer ok|cancel`, `TICK close`, `TICK setting speed 0..4`,
+// `TICK setting sound on|off`, `TICK setting easy on|off`, `#` comments.
+// NAME is ENTER, SPACE, ESC, LEFT, UP, RIGHT, DOWN, a single digit 0-9 (the
+// digit key), A-Z, NUM0-NUM9, F1-F12, or a virtual-key code of two or more
+// digits ("13", "08").
 bool ParseInputFile(const std::string& text, std::vector<InputEvent>* out, std::string* error);
 std::string FormatInputEvent(const InputEvent& e);
 
@@ -65,6 +71,13 @@ class Backend {
     virtual void SetMaxTicks(int64_t n) = 0;
     // Back to tick 0 and, headless, virtual time 0; forgets queued events.
     virtual void Reset() = 0;
+    // What the window's close button does: recorded as a close event, then
+    // the form's OnCloseQuery decides (no handler: the form closes).
+    virtual void RequestClose(TForm1& form) = 0;
+    // The help (F1) or settings (F2) overlay, drawn over the game's picture
+    // while the game stands still; None when neither is open.
+    enum class Overlay { None, Help, Settings };
+    virtual Overlay OpenOverlay() const = 0;
 };
 
 // Creates the backend and the fonts; false with *error when that fails.

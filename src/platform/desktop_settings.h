@@ -3,6 +3,7 @@
 // screenshot folder. Set before InitPlatform; the headless backend ignores it.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +18,10 @@ struct DesktopPlatformSettings {
     int soundVolume = 100;
     bool pauseUnfocused = false;
     std::string screenshotDir;  // F12 writes here, created on demand; ends in '/'
+    // Keeps a window setting changed in the settings overlay for the next
+    // start ("music_volume", "sound_volume", "fullscreen", "zoom"); unset:
+    // forgotten at exit.
+    std::function<void(const std::string& name, const std::string& value)> remember;
 };
 
 void SetDesktopPlatformSettings(const DesktopPlatformSettings& s);

@@ -75,6 +75,15 @@ class TMediaPlayer {
     std::unique_ptr<Impl> impl_;
 };
 
+// The settings of the save file's settings block that a player can change
+// while playing, and what they hold now.
+enum class GameSetting { Speed, Sound, Easy };
+struct GameSettings {
+    int speed = 0;  // 0 (slowest) .. 4
+    bool soundOn = true;
+    bool easy = false;
+};
+
 constexpr int IDOK = 1;
 constexpr int IDCANCEL = 2;
 
@@ -102,6 +111,13 @@ struct TForm1 {
     void (*OnKeyDown)(int key) = nullptr;
     void (*OnMouseMove)(int x, int y) = nullptr;
     void (*OnClick)() = nullptr;
+    // The player asked to close the window; true lets it close. Unset: it
+    // closes at once.
+    bool (*OnCloseQuery)() = nullptr;
+    // The settings overlay reads the game's settings and changes one of
+    // them (speed 0..4, sound and easy 0 or 1).
+    GameSettings (*OnGetSettings)() = nullptr;
+    void (*OnSetSetting)(GameSetting which, int value) = nullptr;
 
     // Closing ends the message loop and so the program.
     void Close();

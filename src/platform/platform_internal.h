@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/overlay.h"
 
 namespace zq_platform {
 
@@ -24,6 +25,8 @@ class BackendBase : public Backend {
     void SetInput(std::vector<InputEvent> events) override;
     void SetMaxTicks(int64_t n) override { opt_.maxTicks = n; }
     void Reset() override;
+    void RequestClose(TForm1& form) override;
+    Overlay OpenOverlay() const override { return overlay_.open(); }
 
  protected:
     virtual void ResetClock() = 0;
@@ -39,8 +42,22 @@ class BackendBase : public Backend {
     // The tick a player event belongs to: the running tick inside a handler,
     // otherwise the next one.
     int64_t EventTick() const { return runningTick_ >= 0 ? runningTick_ : ticks_; }
+    // A key goes to an open overlay (unrecorded: only the settings it
+    // changes are recorded) or, when none is open and it opens none, to the
+    // game.
     void DeliverKey(TForm1& form, int key, bool record);
     void DeliverClick(TForm1& form, int x, int y, bool record);
+    void DeliverSetting(TForm1& form, GameSetting which, int value, bool record);
+    // The game stands still while an overlay is open or the close request
+    // waits for its answer.
+    bool GameHeld() const { return overlay_.open() != Overlay::None || closing_; }
+    // What the settings overlay shows; the window's part comes from the
+    // backend that has one.
+    OverlayValues CurrentValues(const TForm1& form) const;
+    virtual void WindowValues(OverlayValues* v) const;
+    // A change of the window's own settings (volumes, fullscreen, zoom).
+    virtual void ApplyWindowChange(const OverlayChange&) {}
+    OverlayState overlay_;
     void RecordAnswer(bool ok);
     // Every box's text goes to PlatformLog() in UTF-8.
     static void LogBox(const std::string& sjis);
@@ -58,6 +75,7 @@ class BackendBase : public Backend {
     size_t replayPos_ = 0;
     std::deque<bool> answers_;
     FILE* record_ = nullptr;
+    bool closing_ = false;
 };
 
 Backend* MakeHeadlessBackend(const PlatformOptions& opt, std::vector<InputEvent> replay, std::string* error);

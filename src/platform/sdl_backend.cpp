@@ -11,6 +11,7 @@
 
 #include "data/files/sjis.h"
 #include "platform/font.h"
+#include "platform/overlay.h"
 #include "platform/platform_internal.h"
 #include "platform/sdl_desktop.h"
 
@@ -76,6 +77,9 @@ class SdlBackend : public BackendBase {
         }
         const int scale = std::max(opt_.scale, 1);
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // sharp pixels
+        // The close button asks the game first (a close event), so it must
+        // not also end the program; SDL_QUIT then comes only from a signal.
+        SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
         window_ =
             SDL_CreateWindow("ZENTO QUEST", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenW * scale,
                              kScreenH * scale, opt_.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
@@ -107,7 +111,7 @@ class SdlBackend : public BackendBase {
         SDL_StopTextInput();
         if (!AudioOpen())
             std::fprintf(stderr, "zentoquest: no audio device, playing silently: %s\n", SDL_GetError());
-        desktop_.Init(window_);
+        desktop_.Init(window_, scale);
         realMark_ = RealMs();
         return true;
     }
@@ -188,13 +192,21 @@ class SdlBackend : public BackendBase {
         SDL_Event e;
         while (!form.closed && SDL_PollEvent(&e)) Handle(e);
         if (form.closed) return;
-        if (desktop_.Paused()) {
-            // In the background the game stands still: no tick, no answer
-            // clock, and on return the timers go on where they stood.
-            if (desktop_.TakeRedraw()) forceRedraw_ = true;
+        if (desktop_.TakeRedraw()) forceRedraw_ = true;
+        if (desktop_.Paused() || GameHeld()) {
+            // In the background, under an overlay and while the close
+            // request waits, the game stands still: no tick, no answer
+            // clock, and afterwards the timers go on where they stood.
+            if (GameHeld() && heldSinceUs_ < 0) heldSinceUs_ = RealUs();
             Present(false);
-            SDL_WaitEventTimeout(nullptr, 100);
+            SDL_WaitEventTimeout(nullptr, 50);
             return;
+        }
+        if (heldSinceUs_ >= 0) {
+            const int64_t heldUs = RealUs() - heldSinceUs_;
+            heldSinceUs_ = -1;
+            realStamp1Us_ += heldUs;
+            realMark_ += heldUs / 1000;
         }
         if (const int64_t paused = desktop_.TakePausedMs()) {
             realStamp1Us_ += paused * 1000;
@@ -303,17 +315,24 @@ class SdlBackend : public BackendBase {
     void Handle(const SDL_Event& e) {
         TForm1& form = *form_;
         std::vector<int> padKeys;
+        // Alt+F4 is a close request, with or without a window manager to
+        // turn it into one; it is never F4's fullscreen.
+        if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F4 && (e.key.keysym.mod & KMOD_ALT)) {
+            if (!e.key.repeat) CloseRequest();
+            return;
+        }
         if (desktop_.Handle(e, shown_, &padKeys)) {
             for (int vk : padKeys) GameKey(vk, SDLK_UNKNOWN);
             if (desktop_.TakeRedraw()) forceRedraw_ = true;
             return;
         }
         switch (e.type) {
-            case SDL_QUIT:
+            case SDL_QUIT:  // a signal (Ctrl+C in the terminal, logging out)
                 form.Close();
                 break;
             case SDL_WINDOWEVENT:
                 forceRedraw_ = true;
+                if (e.window.event == SDL_WINDOWEVENT_CLOSE) CloseRequest();
                 break;
             case SDL_KEYUP:
                 if (e.key.keysym.sym == heldBoxKey_) heldBoxKey_ = SDLK_UNKNOWN;
@@ -337,7 +356,7 @@ class SdlBackend : public BackendBase {
                 const int x = ClampX(e.motion.x), y = ClampY(e.motion.y);
                 if (box_) {
                     BoxPoint(x, y, false);
-                } else if (form.OnMouseMove) {
+                } else if (form.OnMouseMove && OpenOverlay() == Overlay::None) {
                     form.OnMouseMove(x, y);
                 }
                 break;
@@ -353,6 +372,47 @@ class SdlBackend : public BackendBase {
             default:
                 break;
         }
+    }
+
+    // The close button or Alt+F4. An open box takes it as its Cancel, as
+    // it would take Esc; otherwise the game decides.
+    void CloseRequest() {
+        if (box_) {
+            box_->choice = box_->okCancel ? 1 : 0;
+            box_->done = true;
+            return;
+        }
+        forceRedraw_ = true;
+        RequestClose(*form_);
+    }
+
+    void WindowValues(OverlayValues* v) const override {
+        v->window = true;
+        v->musicVolume = desktop_.MusicVolume();
+        v->soundVolume = desktop_.SoundVolume();
+        v->fullscreen = desktop_.Fullscreen();
+        v->zoom = desktop_.Zoom();
+        v->maxZoom = desktop_.MaxZoom();
+    }
+
+    void ApplyWindowChange(const OverlayChange& c) override {
+        switch (c.item) {
+            case OverlayItem::MusicVolume:
+                desktop_.SetVolume(true, c.value);
+                break;
+            case OverlayItem::SoundVolume:
+                desktop_.SetVolume(false, c.value);
+                break;
+            case OverlayItem::Fullscreen:
+                desktop_.SetFullscreen(c.value != 0);
+                break;
+            case OverlayItem::Zoom:
+                desktop_.SetZoom(c.value);
+                break;
+            default:
+                break;
+        }
+        forceRedraw_ = true;
     }
 
     static int ClampX(int x) { return std::clamp(x, 0, kScreenW - 1); }
@@ -403,6 +463,8 @@ class SdlBackend : public BackendBase {
         lastPresentUs_ = t;
         ComposeScreen(*form_, &frame_);
         if (box_) DrawBox(frame_, box_->lines, box_->okCancel, box_->choice);
+        if (OpenOverlay() != Overlay::None) overlay_.Draw(frame_, CurrentValues(*form_));
+        if (const std::string note = desktop_.Note(); !note.empty()) DrawNote(frame_, note);
         if (!forceRedraw_ && frame_.pixels == shown_.pixels) return;
         forceRedraw_ = false;
         shown_ = frame_;
@@ -426,6 +488,7 @@ class SdlBackend : public BackendBase {
     int64_t realMark_ = 0;      // real time the game clock was last set by
     int64_t realStamp1Us_ = 0;  // real time (us) Timer1 was last switched on or ticked
     int64_t seenSince1_ = -1;   // Timer1's switch-on time on the game clock, as last seen
+    int64_t heldSinceUs_ = -1;  // real time (us) the game began to stand still, or -1
     static constexpr int64_t kNeverUs = INT64_MAX;
     static constexpr int64_t kPresentMarginUs = 200;     // slack left before a due tick
     static constexpr int64_t kPresentShareDivisor = 50;  // presents take at most ~2% of the time

@@ -7,8 +7,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
+#include "data/files/sjis.h"
 #include "platform/backend.h"
 #include "platform/platform_internal.h"
 
@@ -21,6 +23,7 @@ constexpr int64_t kRepeatDelayMs = 400, kRepeatMs = 50;
 // Half the stick's travel counts as a push; less is drift.
 constexpr int kStickThreshold = 16384;
 constexpr int kStickSource = 1000;  // held-direction source of the stick (buttons use their number)
+constexpr int64_t kNoteMs = 4000;   // how long a note stays over the picture
 
 int Volume(int percent) { return std::clamp(percent, 0, 100) * MIX_MAX_VOLUME / 100; }
 
@@ -44,8 +47,9 @@ SdlDesktop::~SdlDesktop() {
     if (SDL_WasInit(SDL_INIT_GAMECONTROLLER)) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
 
-void SdlDesktop::Init(SDL_Window* window) {
+void SdlDesktop::Init(SDL_Window* window, int zoom) {
     window_ = window;
+    windowZoom_ = std::max(zoom, 1);
     s_ = DesktopPlatform();
     for (const auto& [name, vk] : s_.keys) {
         const SDL_Keycode k = SDL_GetKeyFromName(name.c_str());
@@ -87,6 +91,8 @@ bool SdlDesktop::Handle(const SDL_Event& e, const Picture& shown, std::vector<in
         case SDL_KEYDOWN: {
             const SDL_Keysym& k = e.key.keysym;
             const bool altEnter = (k.sym == SDLK_RETURN || k.sym == SDLK_KP_ENTER) && (k.mod & KMOD_ALT);
+            // Alt+F4 is the window's close request, never fullscreen.
+            if (k.sym == SDLK_F4 && (k.mod & KMOD_ALT)) return false;
             if (altEnter || k.sym == SDLK_F4) {
                 if (!e.key.repeat) ToggleFullscreen();
                 return true;
@@ -229,32 +235,78 @@ bool SdlDesktop::TakeRedraw() {
     return r;
 }
 
-void SdlDesktop::ToggleFullscreen() {
-    const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+void SdlDesktop::ToggleFullscreen() { SetFullscreen(!Fullscreen()); }
+
+bool SdlDesktop::Fullscreen() const {
+    return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+}
+
+int SdlDesktop::Zoom() const { return windowZoom_; }
+
+int SdlDesktop::MaxZoom() const {
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(window_), &usable) != 0) return windowZoom_;
+    return std::max({1, windowZoom_, std::min(usable.w / kScreenW, usable.h / kScreenH)});
+}
+
+void SdlDesktop::SetFullscreen(bool on) {
+    if (on == Fullscreen()) return;
+    SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (!on) {
+        // Back to the window's own size, centred: without a window manager
+        // nobody else puts the window back where it was.
+        SDL_SetWindowSize(window_, kScreenW * windowZoom_, kScreenH * windowZoom_);
+        SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    }
+    Remember("fullscreen", on ? "1" : "0");
     redraw_ = true;
 }
 
-// 1x, 2x, ... up to the largest whole factor that fits the usable part of
-// the display, then 1x again. From fullscreen it goes back to a window.
-void SdlDesktop::NextZoom() {
-    int maxZoom = 1;
-    SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(window_), &usable) == 0)
-        maxZoom = std::max(1, std::min(usable.w / kScreenW, usable.h / kScreenH));
-    int w = 0, h = 0;
-    SDL_GetWindowSize(window_, &w, &h);
-    const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-    int zoom = std::max(1, std::min(w / kScreenW, h / kScreenH));
-    if (full) {
-        SDL_SetWindowFullscreen(window_, 0);
-        SDL_GetWindowSize(window_, &w, &h);
-        zoom = std::max(1, std::min(w / kScreenW, h / kScreenH)) - 1;  // stay at the window's own size
-    }
-    const int next = zoom >= maxZoom ? 1 : zoom + 1;
-    SDL_SetWindowSize(window_, kScreenW * next, kScreenH * next);
+void SdlDesktop::SetZoom(int zoom) {
+    windowZoom_ = std::clamp(zoom, 1, MaxZoom());
+    if (Fullscreen()) SDL_SetWindowFullscreen(window_, 0);
+    SDL_SetWindowSize(window_, kScreenW * windowZoom_, kScreenH * windowZoom_);
     SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    Remember("zoom", std::to_string(windowZoom_));
+    Remember("fullscreen", "0");
     redraw_ = true;
+}
+
+void SdlDesktop::SetVolume(bool music, int percent) {
+    percent = std::clamp(percent, 0, 100);
+    (music ? s_.musicVolume : s_.soundVolume) = percent;
+    if (AudioOpen()) {
+        if (music)
+            Mix_VolumeMusic(Volume(percent));
+        else
+            Mix_Volume(-1, Volume(percent));
+    }
+    Remember(music ? "music_volume" : "sound_volume", std::to_string(percent));
+}
+
+void SdlDesktop::Remember(const std::string& name, const std::string& value) {
+    if (s_.remember) s_.remember(name, value);
+}
+
+void SdlDesktop::ShowNote(const std::string& sjis) {
+    note_ = sjis;
+    noteUntil_ = static_cast<int64_t>(SDL_GetTicks64()) + kNoteMs;
+    redraw_ = true;
+}
+
+std::string SdlDesktop::Note() const {
+    return static_cast<int64_t>(SDL_GetTicks64()) < noteUntil_ ? note_ : std::string();
+}
+
+// 1x, 2x, ... up to the largest whole factor that fits the usable part of
+// the display, then 1x again. From fullscreen it goes back to the window's
+// own size.
+void SdlDesktop::NextZoom() {
+    if (Fullscreen()) {
+        SetZoom(windowZoom_);
+        return;
+    }
+    SetZoom(windowZoom_ >= MaxZoom() ? 1 : windowZoom_ + 1);
 }
 
 void SdlDesktop::Screenshot(const Picture& shown) {
@@ -269,9 +321,18 @@ void SdlDesktop::Screenshot(const Picture& shown) {
     std::string error;
     if (!MakeDirs(dir) || !WritePng(shown, path, &error)) {
         std::fprintf(stderr, "zentoquest: no screenshot: %s\n", error.empty() ? dir.c_str() : error.c_str());
+        ShowNote(SJ("画像を保存できませんでした（くわしくはログに）"));
         return;
     }
+    // The log has the whole path; the note on the picture says it short,
+    // with the home folder as ~.
     std::fprintf(stderr, "zentoquest: screenshot %s\n", path.c_str());
+    std::string shortPath = path;
+    const char* home = std::getenv("HOME");
+    if (home && *home && shortPath.compare(0, std::strlen(home), home) == 0 &&
+        shortPath[std::strlen(home)] == '/')
+        shortPath = "~" + shortPath.substr(std::strlen(home));
+    ShowNote(SJ("画像を保存しました：") + shortPath);
 }
 
 }  // namespace zq_platform

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "platform/canvas.h"
@@ -18,8 +19,8 @@ namespace zq_platform {
 class SdlDesktop {
  public:
     ~SdlDesktop();
-    // After the window and the audio are open.
-    void Init(SDL_Window* window);
+    // After the window (zoom times the picture's size) and the audio are open.
+    void Init(SDL_Window* window, int zoom);
     // The virtual key a keyboard key gives: the config's own, else fallback.
     int MapKey(const SDL_Keysym& k, int fallback) const;
     // Takes the events that are the desktop's own; the game keys they stand
@@ -33,9 +34,24 @@ class SdlDesktop {
     // The window changed size or mode and must be drawn again.
     bool TakeRedraw();
 
+    // The settings overlay's window part. Each change is remembered in the
+    // config file for the next start.
+    int MusicVolume() const { return s_.musicVolume; }
+    int SoundVolume() const { return s_.soundVolume; }
+    bool Fullscreen() const;
+    int Zoom() const;  // the window's whole factor (in fullscreen: the one it returns to)
+    int MaxZoom() const;
+    void SetVolume(bool music, int percent);
+    void SetFullscreen(bool on);
+    void SetZoom(int zoom);
+    // A short note over the picture (Shift-JIS), "" once it has gone.
+    std::string Note() const;
+
  private:
     void ToggleFullscreen();
     void NextZoom();
+    void ShowNote(const std::string& sjis);
+    void Remember(const std::string& name, const std::string& value);
     void Screenshot(const Picture& shown);
     void SetPaused(bool paused);
     void Direction(int source, int vk);  // vk 0 = released
@@ -53,6 +69,9 @@ class SdlDesktop {
     bool paused_ = false;
     int64_t pauseStart_ = 0, pausedMs_ = 0;
     bool redraw_ = false;
+    std::string note_;
+    int64_t noteUntil_ = 0;
+    int windowZoom_ = 1;  // the window's factor outside fullscreen
     std::vector<int> pausedChannels_;
     bool pausedMusic_ = false;
 };

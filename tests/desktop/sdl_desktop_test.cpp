@@ -116,7 +116,7 @@ void PadAndWindowKeys(int tick) {
         PushKey(SDLK_RETURN, KMOD_LALT);
         PushKey(SDLK_w);
         PushKey(SDLK_ESCAPE);  // switched off in this config
-        PushKey(SDLK_F1);      // not a window key: the game sees it as before
+        PushKey(SDLK_F3);      // not a window key: the game sees it as before
     }
     if (tick == 1) Form1->Close();
 }
@@ -130,7 +130,7 @@ TEST_F(SdlDesktopTest, ControllerAndRemappedKeysReachTheGameAndWindowKeysDoNot) 
     Start(s);
     gScript = PadAndWindowKeys;
     Platform().Run(*Form1);
-    EXPECT_EQ(keys_, (std::vector<int>{13, 27, '1', '2', '3', '4', 38, 37, 40, 38, 112}));
+    EXPECT_EQ(keys_, (std::vector<int>{13, 27, '1', '2', '3', '4', 38, 37, 40, 38, 114}));
     // F12 made its folder and wrote one picture.
     struct stat st;
     ASSERT_EQ(stat((shots_ + "new/").c_str(), &st), 0);
@@ -210,6 +210,118 @@ TEST_F(SdlDesktopTest, WithoutTheOptionTheGameGoesOnInTheBackground) {
     };
     Platform().Run(*Form1);
     EXPECT_EQ(times_.size(), 21u);
+}
+
+void PushWindowClose() {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_CLOSE;
+    SDL_PushEvent(&e);
+}
+
+// The one window the backend has open.
+SDL_Window* TheWindow() {
+    for (Uint32 id = 1; id < 10000; ++id)
+        if (SDL_Window* w = SDL_GetWindowFromID(id)) return w;
+    return nullptr;
+}
+
+bool Fullscreen() {
+    return (SDL_GetWindowFlags(TheWindow()) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+}
+
+int gCloseQueries;
+bool gAllowClose;
+bool CloseQuery() {
+    ++gCloseQueries;
+    return gAllowClose;
+}
+std::vector<bool> gFullscreen;
+
+void AltF4ThenF4ThenTheCloseButton(int tick) {
+    if (tick == 0) {
+        PushKey(SDLK_F4, KMOD_LALT);
+        PushKey(SDLK_F4, KMOD_RALT);
+    }
+    if (tick == 1) {
+        gFullscreen.push_back(Fullscreen());
+        PushKey(SDLK_F4);
+    }
+    if (tick == 2) {
+        gFullscreen.push_back(Fullscreen());
+        gAllowClose = true;
+        PushWindowClose();
+    }
+    if (tick == 10) Form1->Close();  // the close button did not close it
+}
+
+TEST_F(SdlDesktopTest, AltF4AndTheCloseButtonAskTheGameAndAltF4IsNeverFullscreen) {
+    Start({});
+    gCloseQueries = 0;
+    gAllowClose = false;
+    gFullscreen.clear();
+    Form1->OnCloseQuery = CloseQuery;
+    gScript = AltF4ThenF4ThenTheCloseButton;
+    Platform().Run(*Form1);
+    EXPECT_EQ(gFullscreen, (std::vector<bool>{false, true}));
+    EXPECT_EQ(gCloseQueries, 3);
+    EXPECT_EQ(times_.size(), 3u);  // closed by the close button's query at once
+    EXPECT_TRUE(keys_.empty());
+}
+
+Uint32 PressEscape(Uint32, void*) {
+    PushKey(SDLK_ESCAPE);
+    return 0;
+}
+
+TEST_F(SdlDesktopTest, TheGameStandsStillWhileTheHelpIsOpen) {
+    Start({});
+    gScript = [](int tick) {
+        if (tick == 1) {
+            PushKey(SDLK_F1);
+            SDL_AddTimer(300, PressEscape, nullptr);
+        }
+        if (tick == 3) Form1->Close();
+    };
+    Platform().Run(*Form1);
+    ASSERT_EQ(times_.size(), 4u);
+    EXPECT_GE(times_[2] - times_[1], 290u);
+    EXPECT_EQ(Platform().NowMs(), 20);
+    EXPECT_TRUE(keys_.empty());  // F1 and the Escape that closed the help were the help's
+}
+
+std::vector<std::pair<GameSetting, int>> gSettings;
+std::vector<std::pair<std::string, std::string>> gRemembered;
+
+TEST_F(SdlDesktopTest, TheSettingsOverlayChangesTheGameAndRemembersTheWindowsSettings) {
+    DesktopPlatformSettings s;
+    s.musicVolume = 100;
+    s.remember = [](const std::string& name, const std::string& value) {
+        gRemembered.emplace_back(name, value);
+    };
+    Start(s);
+    gSettings.clear();
+    gRemembered.clear();
+    Form1->OnGetSettings = [] { return GameSettings{}; };
+    Form1->OnSetSetting = [](GameSetting which, int value) { gSettings.emplace_back(which, value); };
+    gScript = [](int tick) {
+        if (tick == 1) {
+            PushKey(SDLK_F2);
+            PushKey(SDLK_RIGHT);  // speed 0 -> 1
+            for (int i = 0; i < 3; ++i) PushKey(SDLK_DOWN);
+            PushKey(SDLK_LEFT);  // music volume 100 -> 90
+            for (int i = 0; i < 2; ++i) PushKey(SDLK_DOWN);
+            PushKey(SDLK_RETURN);  // fullscreen on
+            PushKey(SDLK_ESCAPE);
+        }
+        if (tick == 3) Form1->Close();
+    };
+    Platform().Run(*Form1);
+    EXPECT_EQ(gSettings, (std::vector<std::pair<GameSetting, int>>{{GameSetting::Speed, 1}}));
+    EXPECT_EQ(gRemembered, (std::vector<std::pair<std::string, std::string>>{{"music_volume", "90"},
+                                                                             {"fullscreen", "1"}}));
+    EXPECT_TRUE(Fullscreen());
+    EXPECT_TRUE(keys_.empty());
 }
 
 }  // namespace

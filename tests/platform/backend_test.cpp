@@ -61,6 +61,11 @@ TEST(InputFile, BadLinesNameTheirNumber) {
         {"1 click 10\n", "line 1"},
         {"1 answer maybe\n", "line 1"},
         {"1 jump\n", "line 1"},
+        {"1 close now\n", "line 1"},
+        {"1 setting speed 5\n", "line 1"},
+        {"1 setting sound 1\n", "line 1"},
+        {"1 setting volume 50\n", "line 1"},
+        {"1 setting easy\n", "line 1"},
         {"-1 key A\n", "line 1"},
     };
     for (const Case& c : cases) {
@@ -73,7 +78,7 @@ TEST(InputFile, BadLinesNameTheirNumber) {
 
 TEST(InputFile, FormattedEventsParseBackToThemselves) {
     std::vector<InputEvent> in;
-    for (int key : {8, 13, 27, 32, 37, 40, 48, 57, 65, 90, 96, 105, 115, 255}) {
+    for (int key : {8, 13, 27, 32, 37, 40, 48, 57, 65, 90, 96, 105, 112, 115, 123, 255}) {
         InputEvent e;
         e.tick = key;
         e.key = key;
@@ -90,6 +95,21 @@ TEST(InputFile, FormattedEventsParseBackToThemselves) {
     answer.kind = InputEvent::Answer;
     answer.ok = false;
     in.push_back(answer);
+    InputEvent close;
+    close.tick = 302;
+    close.kind = InputEvent::Close;
+    in.push_back(close);
+    for (auto [which, value] : {std::pair{GameSetting::Speed, 0},
+                                {GameSetting::Speed, 4},
+                                {GameSetting::Sound, 0},
+                                {GameSetting::Easy, 1}}) {
+        InputEvent e;
+        e.tick = 303;
+        e.kind = InputEvent::Setting;
+        e.setting = which;
+        e.value = value;
+        in.push_back(e);
+    }
     std::string text;
     for (const InputEvent& e : in) text += FormatInputEvent(e) + "\n";
     std::vector<InputEvent> out;
@@ -103,7 +123,14 @@ TEST(InputFile, FormattedEventsParseBackToThemselves) {
         EXPECT_EQ(out[i].x, in[i].x);
         EXPECT_EQ(out[i].y, in[i].y);
         EXPECT_EQ(out[i].ok, in[i].ok);
+        EXPECT_EQ(out[i].setting, in[i].setting);
+        EXPECT_EQ(out[i].value, in[i].value) << text;
     }
+    EXPECT_NE(text.find("112 key F1\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("302 close\n303 setting speed 0\n303 setting speed 4\n303 setting sound off\n"
+                        "303 setting easy on\n"),
+              std::string::npos)
+        << text;
 }
 
 // ---------------------------------------------------------------------------

@@ -81,12 +81,20 @@ void ParseConfig(const std::string& text, DesktopConfig* cfg, std::vector<std::s
                 continue;
             }
             (lname == "music_volume" ? cfg->musicVolume : cfg->soundVolume) = n;
-        } else if (lname == "pause_unfocused" || lname == "left_stick") {
+        } else if (lname == "pause_unfocused" || lname == "left_stick" || lname == "fullscreen") {
             if (!ParseNumber(value, 0, 1, &n)) {
                 warnings->push_back(where + name + " wants 0 or 1, not '" + value + "'");
                 continue;
             }
-            (lname == "pause_unfocused" ? cfg->pauseUnfocused : cfg->leftStick) = n == 1;
+            (lname == "pause_unfocused" ? cfg->pauseUnfocused
+             : lname == "left_stick"    ? cfg->leftStick
+                                        : cfg->fullscreen) = n == 1;
+        } else if (lname == "zoom") {
+            if (!ParseNumber(value, 1, 16, &n)) {
+                warnings->push_back(where + name + " wants 1 to 16, not '" + value + "'");
+                continue;
+            }
+            cfg->zoom = n;
         } else if (lname.compare(0, 4, "key ") == 0 || lname.compare(0, 7, "button ") == 0) {
             const bool key = lname[0] == 'k';
             const std::string what = Trim(name.substr(key ? 4 : 7));

@@ -6,6 +6,8 @@
 //   sound_volume = 100         0..100, the sound effects
 //   pause_unfocused = 1        0 or 1
 //   left_stick = 1             0 or 1, the left stick as the arrow keys
+//   fullscreen = 0             0 or 1, start in fullscreen
+//   zoom = 2                   1..16, the window's size as a whole factor
 //   key W = UP                 a keyboard key (its SDL name) gives a game key
 //   key Escape = NONE          the key does nothing
 //   button start = ESC         a controller button (its SDL name)
@@ -23,6 +25,8 @@ struct DesktopConfig {
     int soundVolume = 100;
     bool pauseUnfocused = false;
     bool leftStick = true;
+    bool fullscreen = false;
+    int zoom = 0;  // 0: not set
     // Name of the key or button and the game key it gives (0 = nothing), in
     // the order of the file; a later line for the same name wins.
     std::vector<std::pair<std::string, int>> keys;

@@ -19,6 +19,18 @@ std::string FolderOf(const std::string& file) {
     return cut == std::string::npos ? std::string() : file.substr(0, cut + 1);
 }
 
+// Sets one value in the config file as it now stands on disk.
+bool WriteConfigValue(const std::string& path, const std::string& name, const std::string& value,
+                      std::string* why) {
+    std::string text;
+    std::vector<uint8_t> bytes;
+    if (FileExists(path) && ReadFileBytes(path, &bytes, why, 1 << 20))
+        text.assign(bytes.begin(), bytes.end());
+    text = SetConfigValue(text, name, value);
+    return MakeDirectories(FolderOf(path)) &&
+           ReplaceFile(path, std::vector<uint8_t>(text.begin(), text.end()), why);
+}
+
 // Volumes given on the command line stay for the next start. A config that
 // cannot be written costs only that memory, never the game.
 void RememberVolumes(const Options& opt, const std::string& path, std::string text) {
@@ -85,7 +97,16 @@ bool PrepareDesktop(Options* opt, const std::string& programDir, int* exitCode) 
     s.musicVolume = cfg.musicVolume;
     s.soundVolume = cfg.soundVolume;
     s.pauseUnfocused = cfg.pauseUnfocused;
-    s.screenshotDir = PicturesDirectory(env);
+    s.screenshotDir = PicturesDirectory(env) + "zentoquest/";
+    // What the settings overlay changes in the window stays for the next
+    // start; a config that cannot be written costs only that.
+    s.remember = [configPath](const std::string& name, const std::string& value) {
+        std::string why;
+        if (!WriteConfigValue(configPath, name, value, &why))
+            Warn("cannot remember " + name + " in " + configPath + (why.empty() ? "" : ": " + why));
+    };
+    if (!opt->scaleGiven && cfg.zoom > 0) opt->platform.scale = cfg.zoom;
+    if (cfg.fullscreen) opt->platform.fullscreen = true;
     for (const std::string& name : UnknownDesktopBindings(s))
         Warn(configPath + ": no key or controller button is called '" + name + "'");
     SetDesktopPlatformSettings(s);

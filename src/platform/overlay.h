@@ -1,0 +1,60 @@
+// The help (F1) and settings (F2) overlays and the short notes the window
+// shows (where F12 put a picture). They are drawn over the game's picture by
+// the platform layer and never touch the form's own images; any backend that
+// shows a picture can use them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/canvas.h"
+
+namespace zq_platform {
+
+// What the settings overlay shows: the game's settings and the window's.
+struct OverlayValues {
+    GameSettings game;
+    int musicVolume = 100, soundVolume = 100;  // 0..100
+    bool fullscreen = false;
+    int zoom = 1, maxZoom = 1;
+    bool window = false;  // a real window: fullscreen and zoom can change
+};
+
+enum class OverlayItem { Speed, Sound, Easy, MusicVolume, SoundVolume, Fullscreen, Zoom };
+constexpr int kOverlayItemCount = 7;
+
+// One change the player made in the settings overlay and the new value
+// (speed 0..4, volumes 0..100, zoom 1..maxZoom, the rest 0 or 1).
+struct OverlayChange {
+    OverlayItem item;
+    int value;
+};
+
+constexpr int kKeyF1 = 112, kKeyF2 = 113;
+
+class OverlayState {
+ public:
+    Backend::Overlay open() const { return open_; }
+    // Opens one overlay; the settings open with the cursor on the top line.
+    void Open(Backend::Overlay which);
+    void Close() { open_ = Backend::Overlay::None; }
+    int cursor() const { return cursor_; }
+    // Offers a virtual key: F1 and F2 open or switch, and every key is the
+    // overlay's while one is open. True when the overlay took the key.
+    bool Key(int vk, const OverlayValues& now, std::vector<OverlayChange>* changes);
+    void Draw(Picture& screen, const OverlayValues& now) const;
+
+ private:
+    Backend::Overlay open_ = Backend::Overlay::None;
+    int cursor_ = 0;
+};
+
+// The lines of the help overlay, Shift-JIS: key, then what it does ("" for a
+// heading in the key column).
+std::vector<std::pair<std::string, std::string>> HelpLines();
+
+// A one-line note along the top of the picture, Shift-JIS.
+void DrawNote(Picture& screen, const std::string& sjis);
+
+}  // namespace zq_platform
