@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/form.h"
+
 // Connects the form's events and timers to the handlers below, with the
 // intervals the form is designed with (the start sequence sets Timer1's).
 void InstallFormHandlers();
