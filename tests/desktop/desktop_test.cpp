@@ -201,8 +201,8 @@ TEST(Config, ReadsSettingsAndBindingsAndNamesEveryBadLine) {
 
 TEST(Config, GameKeyNamesAreThoseOfReplayFiles) {
     const std::pair<const char*, int> cases[] = {
-        {"ENTER", 13}, {"esc", 27}, {"LEFT", 37}, {"1", '1'}, {"z", 'Z'},  {"NUM4", 100},
-        {"08", 8},     {"NONE", 0}, {"", -1},     {"F1", -1}, {"256", -1}, {"1 2", -1},
+        {"ENTER", 13}, {"esc", 27}, {"LEFT", 37}, {"1", '1'},  {"z", 'Z'},  {"NUM4", 100}, {"08", 8},
+        {"NONE", 0},   {"", -1},    {"F1", 112},  {"F13", -1}, {"256", -1}, {"1 2", -1},
     };
     for (const auto& [name, want] : cases) EXPECT_EQ(GameKeyFromName(name), want) << name;
 }

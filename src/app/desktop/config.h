@@ -13,7 +13,8 @@
 //   button start = ESC         a controller button (its SDL name)
 //
 // Game keys are named as in replay files: ENTER, SPACE, ESC, LEFT, UP, RIGHT,
-// DOWN, 0-9, A-Z, NUM0-NUM9, a virtual-key code of two or more digits, or NONE.
+// DOWN, 0-9, A-Z, NUM0-NUM9, F1-F12 (F1 help, F2 settings), a virtual-key code
+// of two or more digits, or NONE.
 #pragma once
 
 #include <string>
