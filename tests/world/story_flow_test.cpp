@@ -13,6 +13,7 @@
 #include "app/frame_tick.h"
 #include "app/game_state.h"
 #include "app/scene_controller.h"
+#include "field/event_script.h"
 #include "platform/form.h"
 #include "support/game_driver.h"
 #include "world/autopilot.h"
@@ -57,6 +58,18 @@ class StoryFlow : public ::testing::Test {
             game_.Tick();
         }
         return G.scene;
+    }
+
+    // The labels of the pages shown by this many talks in a row.
+    std::vector<int> Heard(int script, int talks) {
+        std::vector<int> pages;
+        for (int i = 0; i < talks; ++i) {
+            G.scriptNo = script;
+            SelectPage();
+            pages.push_back(G.myStatus.scriptProgress[script]);
+            Talk(script);
+        }
+        return pages;
     }
 
     static bool Flag(int f) { return (G.myStatus.eventFlags[f / 8] >> (f % 8) & 1) != 0; }
@@ -149,6 +162,46 @@ TEST_F(StoryFlow, LorePagesComeRoundAfterTheNews) {
             EXPECT_TRUE(std::find(heard.begin(), heard.end(), page) != heard.end())
                 << "script " << c.script << " page " << page;
     }
+}
+
+TEST_F(StoryFlow, PeopleFollowTheStoryInAnyOrder) {
+    // Places the world leaves open in any order: メリアンの洞窟 and 水没魔道
+    // before 山奥の洞窟, the lake dried before a visit back to the tundra.
+    struct Case {
+        const char* what;
+        int script;
+        int16_t progress;
+        std::vector<int> flags;
+        std::vector<int> says, never;
+    };
+    const Case cases[] = {
+        {"the scholar king still points to 山奥 after the shadow", 15, 0, {45}, {2, 42, 46}, {7}},
+        {"... and stops fearing for ルル once she is free", 15, 0, {45, 46}, {2, 42}, {46}},
+        {"... also once トイカケ is back", 15, 0, {43, 45, 46}, {50}, {46, 7}},
+        {"the shadow knows ルル is already free", 22, 42, {46}, {47}, {44}},
+        {"the shadow names 水没魔道 while she is caught", 22, 42, {}, {44}, {47}},
+        {"the emperor hears of the giant's fall", 19, 0, {43}, {6}, {4}},
+        {"the lord of 村雨 knows the lake is dry", 24, 0, {2, 47, 0}, {22}, {21}},
+    };
+    for (const Case& c : cases) {
+        Story(c.flags);
+        G.myStatus.scriptProgress[c.script] = c.progress;
+        const std::vector<int> heard = Heard(c.script, 6);
+        auto has = [&](int page) { return std::find(heard.begin(), heard.end(), page) != heard.end(); };
+        for (int page : c.says) EXPECT_TRUE(has(page)) << c.what << ": page " << page;
+        for (int page : c.never) EXPECT_FALSE(has(page)) << c.what << ": page " << page;
+    }
+}
+
+TEST_F(StoryFlow, DontaLeftInTheOctopusComesToTheShow) {
+    // He is optional: the tunnel to アルカデア passes the 大ダコ by. After
+    // the last boss he stands in ファラウェイ like one freed there.
+    Story({49}, {31});
+    EXPECT_EQ(Heard(30, 2), (std::vector<int>{9, 10}));
+    EXPECT_TRUE(Flag(42));
+    EXPECT_TRUE(Flag(8)) << "the figure in ファラウェイ";
+    G.myStatus.scriptProgress[10] = 0;
+    EXPECT_EQ(Heard(10, 1), (std::vector<int>{20})) << "his words after the end, not the octopus";
 }
 
 }  // namespace
