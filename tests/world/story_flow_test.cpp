@@ -177,7 +177,7 @@ TEST_F(StoryFlow, PeopleFollowTheStoryInAnyOrder) {
     const Case cases[] = {
         {"the scholar king still points to 山奥 after the shadow", 15, 0, {45}, {2, 42, 46}, {7}},
         {"... and stops fearing for ルル once she is free", 15, 0, {45, 46}, {2, 42}, {46}},
-        {"... also once トイカケ is back", 15, 0, {43, 45, 46}, {50}, {46, 7}},
+        {"... also once トイカケ is back", 15, 0, {43, 45, 46}, {20}, {46, 7}},
         {"the shadow knows ルル is already free", 22, 42, {46}, {47}, {44}},
         {"the shadow names 水没魔道 while she is caught", 22, 42, {}, {44}, {47}},
         {"the emperor hears of the giant's fall", 19, 0, {43}, {6}, {4}},
