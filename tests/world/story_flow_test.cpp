@@ -182,6 +182,8 @@ TEST_F(StoryFlow, PeopleFollowTheStoryInAnyOrder) {
         {"the shadow names 水没魔道 while she is caught", 22, 42, {}, {44}, {47}},
         {"the emperor hears of the giant's fall", 19, 0, {43}, {6}, {4}},
         {"the lord of 村雨 knows the lake is dry", 24, 0, {2, 47, 0}, {22}, {21}},
+        {"the king hears of ルル before the sword", 0, 1, {46}, {21}, {22}},
+        {"... and once the sword is in hand", 0, 1, {46, 7, 33}, {22}, {21}},
     };
     for (const Case& c : cases) {
         Story(c.flags);
