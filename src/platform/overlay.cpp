@@ -223,7 +223,9 @@ void OverlayState::Draw(Picture& screen, const OverlayValues& now) const {
     int y = kWindow.top + 12;
     if (open_ == Backend::Overlay::Help) {
         Text(c, left, y, kYellow, SJ("遊び方（F1）"));
-        y += kLineStep + 6;
+        y += kLineStep + 2;
+        // Seventeen lines: one pixel closer than the settings' lines, so the
+        // last stays clear of the closing hint.
         for (const HelpLine& l : kHelp) {
             if (!l.key) {
                 Text(c, left, y, kCyan, SJ(l.text));
@@ -231,7 +233,7 @@ void OverlayState::Draw(Picture& screen, const OverlayValues& now) const {
                 Text(c, left + 16, y, clWhite, SJ(l.key));
                 Text(c, left + 176, y, clWhite, SJ(l.text));
             }
-            y += kLineStep;
+            y += kLineStep - 1;
         }
         Text(c, left, kWindow.bottom - 12 - kLineStep, kGrey, SJ("Esc・F1・Space・Enter で閉じる"));
         return;
@@ -243,7 +245,7 @@ void OverlayState::Draw(Picture& screen, const OverlayValues& now) const {
         const bool chosen = i == cursor_;
         const bool windowOnly = item == OverlayItem::Fullscreen || item == OverlayItem::Zoom;
         const TColor colour = windowOnly && !now.window ? kGrey : chosen ? kYellow : clWhite;
-        if (chosen) Text(c, left, y, kYellow, SJ("▶"));
+        if (chosen) Text(c, left, y, kYellow, SJ("⇒"));
         Text(c, left + 24, y, colour, ItemLabel(item));
         Text(c, left + 224, y, colour, ValueText(item, now));
         y += kLineStep + 8;

@@ -251,6 +251,15 @@ int SdlDesktop::MaxZoom() const {
 
 void SdlDesktop::SetFullscreen(bool on) {
     if (on == Fullscreen()) return;
+    SDL_Rect display;
+    if (on && SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window_), &display) == 0) {
+        // Without a window manager nobody answers the fullscreen request:
+        // the window would keep its size while the picture is laid out for
+        // the whole display, off-centre and cut off. So the window covers
+        // the display first; a window manager then makes it fullscreen.
+        SDL_SetWindowPosition(window_, display.x, display.y);
+        SDL_SetWindowSize(window_, display.w, display.h);
+    }
     SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     if (!on) {
         // Back to the window's own size, centred: without a window manager
