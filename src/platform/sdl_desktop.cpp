@@ -334,14 +334,14 @@ void SdlDesktop::Screenshot(const Picture& shown) {
         return;
     }
     // The log has the whole path; the note on the picture says it short,
-    // with the home folder as ~.
+    // from the home folder (the font draws '~' as an overline).
     std::fprintf(stderr, "zentoquest: screenshot %s\n", path.c_str());
     std::string shortPath = path;
     const char* home = std::getenv("HOME");
-    if (home && *home && shortPath.compare(0, std::strlen(home), home) == 0 &&
-        shortPath[std::strlen(home)] == '/')
-        shortPath = "~" + shortPath.substr(std::strlen(home));
-    ShowNote(SJ("画像を保存しました：") + shortPath);
+    const size_t homeLength = home ? std::strlen(home) : 0;
+    if (homeLength > 0 && shortPath.compare(0, homeLength, home) == 0 && shortPath[homeLength] == '/')
+        shortPath = shortPath.substr(homeLength + 1);
+    ShowNote(SJ("保存しました：") + shortPath);
 }
 
 }  // namespace zq_platform
