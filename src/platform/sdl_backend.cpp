@@ -80,9 +80,10 @@ class SdlBackend : public BackendBase {
         // The close button asks the game first (a close event), so it must
         // not also end the program; SDL_QUIT then comes only from a signal.
         SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-        window_ =
-            SDL_CreateWindow("ZENTO QUEST", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenW * scale,
-                             kScreenH * scale, opt_.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        // Fullscreen comes after the window is open, the way F4 does it, so
+        // that it also fills the display without a window manager.
+        window_ = SDL_CreateWindow("ZENTO QUEST", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   kScreenW * scale, kScreenH * scale, 0);
         if (!window_) {
             if (error) *error = std::string("cannot open the window: ") + SDL_GetError();
             return false;
@@ -118,6 +119,14 @@ class SdlBackend : public BackendBase {
 
     void Run(TForm1& form) override {
         form_ = &form;
+        if (opt_.fullscreen && !startedFullscreen_) {
+            // Once the window system has shown the window: a window that is
+            // not yet mapped keeps its size whatever it is asked.
+            startedFullscreen_ = true;
+            SDL_Delay(100);
+            SDL_PumpEvents();
+            desktop_.SetFullscreen(true, false);
+        }
         if (form.OnShow) {
             form.OnShow();
             // The first tick comes one interval after the start sequence,
@@ -500,6 +509,7 @@ class SdlBackend : public BackendBase {
     int64_t presentCostUs_ = 1000;
     int64_t ticks_ = 0, presents_ = 0, firstTickUs_ = 0, lastTickUs_ = 0;  // for the pacing report
     bool forceRedraw_ = true;
+    bool startedFullscreen_ = false;
     Picture frame_, shown_;
     SdlDesktop desktop_;
 };

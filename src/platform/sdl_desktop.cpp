@@ -249,7 +249,7 @@ int SdlDesktop::MaxZoom() const {
     return std::max({1, windowZoom_, std::min(usable.w / kScreenW, usable.h / kScreenH)});
 }
 
-void SdlDesktop::SetFullscreen(bool on) {
+void SdlDesktop::SetFullscreen(bool on, bool remember) {
     if (on == Fullscreen()) return;
     SDL_Rect display;
     if (on && SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window_), &display) == 0) {
@@ -267,7 +267,7 @@ void SdlDesktop::SetFullscreen(bool on) {
         SDL_SetWindowSize(window_, kScreenW * windowZoom_, kScreenH * windowZoom_);
         SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
     }
-    Remember("fullscreen", on ? "1" : "0");
+    if (remember) Remember("fullscreen", on ? "1" : "0");
     redraw_ = true;
 }
 

@@ -42,7 +42,7 @@ class SdlDesktop {
     int Zoom() const;  // the window's whole factor (in fullscreen: the one it returns to)
     int MaxZoom() const;
     void SetVolume(bool music, int percent);
-    void SetFullscreen(bool on);
+    void SetFullscreen(bool on, bool remember = true);
     void SetZoom(int zoom);
     // A short note over the picture (Shift-JIS), "" once it has gone.
     std::string Note() const;
