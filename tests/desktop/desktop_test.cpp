@@ -170,6 +170,8 @@ TEST(Config, ReadsSettingsAndBindingsAndNamesEveryBadLine) {
         "Sound_Volume=0   # silent effects\n"
         "pause_unfocused = 1\n"
         "left_stick = 0\n"
+        "fullscreen = 1\n"
+        "zoom = 3\n"
         "key W = UP\n"
         "key Keypad 8 = up\n"
         "key Escape = NONE\n"
@@ -180,7 +182,8 @@ TEST(Config, ReadsSettingsAndBindingsAndNamesEveryBadLine) {
         "pause_unfocused = yes\n"
         "key Q = SHOUT\n"
         "volume = 3\n"
-        "just words\n";
+        "just words\n"
+        "zoom = 17\n";
     DesktopConfig cfg;
     std::vector<std::string> warnings;
     ParseConfig(text, &cfg, &warnings);
@@ -188,15 +191,18 @@ TEST(Config, ReadsSettingsAndBindingsAndNamesEveryBadLine) {
     EXPECT_EQ(cfg.soundVolume, 0);
     EXPECT_TRUE(cfg.pauseUnfocused);
     EXPECT_FALSE(cfg.leftStick);
+    EXPECT_TRUE(cfg.fullscreen);
+    EXPECT_EQ(cfg.zoom, 3);  // the bad 17 is skipped
     using Bindings = std::vector<std::pair<std::string, int>>;
     EXPECT_EQ(cfg.keys, (Bindings{{"W", 38}, {"Keypad 8", 38}, {"Escape", 0}}));
     EXPECT_EQ(cfg.buttons, (Bindings{{"leftshoulder", 97}, {"a", 13}}));
-    ASSERT_EQ(warnings.size(), 5u);
-    EXPECT_NE(warnings[0].find("line 12"), std::string::npos);
-    EXPECT_NE(warnings[1].find("line 13"), std::string::npos);
-    EXPECT_NE(warnings[2].find("line 14"), std::string::npos);
+    ASSERT_EQ(warnings.size(), 6u);
+    EXPECT_NE(warnings[0].find("line 14"), std::string::npos);
+    EXPECT_NE(warnings[1].find("line 15"), std::string::npos);
+    EXPECT_NE(warnings[2].find("line 16"), std::string::npos);
     EXPECT_NE(warnings[3].find("unknown setting 'volume'"), std::string::npos);
     EXPECT_NE(warnings[4].find("no '='"), std::string::npos);
+    EXPECT_NE(warnings[5].find("line 19: zoom wants 1 to 16"), std::string::npos) << warnings[5];
 }
 
 TEST(Config, GameKeyNamesAreThoseOfReplayFiles) {
