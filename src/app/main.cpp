@@ -36,6 +36,11 @@ int Run(const Options& opt) {
     CreateForm1();
     InstallFormHandlers();
     SetStartupDirectory(opt.dataDir);
+    if (!SaveFolderInUse().empty()) {
+        FailStartup(SaveFolderInUse());
+        ShutdownPlatform();
+        return 2;
+    }
 
     Platform().Run(*Form1);
 

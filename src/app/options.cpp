@@ -44,6 +44,7 @@ const char* UsageText() {
            "  --sound on|off      write sound on or off into the save file and exit\n"
            "  --speed 0..4        write the game speed (0 slowest) into the save file and exit\n"
            "  --easy on|off       write easy mode into the save file and exit\n"
+           "  --missed            print the questions answered wrong (missed.tsv) and exit\n"
            "  --help, --version\n"
            "Keys (F1 shows them in the game):\n"
            "  arrows              walk; move the cursor in menus and on the title\n"
@@ -75,6 +76,8 @@ bool ParseOptions(int argc, const char* const* argv, Options* out, std::string* 
             out->help = true;
         } else if (arg == "--version") {
             out->version = true;
+        } else if (arg == "--missed") {
+            out->missed = true;
         } else if (arg == "--headless") {
             out->platform.headless = true;
         } else if (arg == "--fullscreen") {

@@ -17,6 +17,7 @@ struct Options {
     int musicVolume = -1;     // --music-volume 0..100, remembered in the config
     int soundVolume = -1;     // --sound-volume 0..100
     bool scaleGiven = false;  // --scale wins over the zoom in the config
+    bool missed = false;      // --missed: print the missed questions and exit
     bool help = false;
     bool version = false;
 };

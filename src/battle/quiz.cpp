@@ -9,6 +9,7 @@
 #include "battle/battle_common.h"
 #include "battle/encounter.h"
 #include "battle/formulas.h"
+#include "battle/missed_questions.h"
 #include "battle/question.h"
 #include "data/files/sjis.h"
 #include "data/random.h"
@@ -356,6 +357,7 @@ bool QuestionTurn() {
         } else {
             return false;
         }
+        if (G.answeredRight == 0) RecordMissedQuestion();
         Form1->Timer2.Enabled = false;
         G.keyWait = 0;
         G.keyCode = 0;

@@ -13,33 +13,51 @@
 namespace {
 
 bool failureShown = false;
+bool unreadAtStart = false;  // the file was there at start but could not be read
 std::string saveDirectory;
 
 // One message per run: a read-only folder would otherwise interrupt every
 // save with the same box.
-void ReportWriteFailure(const std::string& why) {
+void ReportFailure(const std::string& why, const char* box) {
     std::fprintf(stderr, "zentoquest: %s\n", why.c_str());
     if (failureShown) return;
     failureShown = true;
-    ShowMessage(SJ("セーブファイルに書き込めませんでした。"));
+    ShowMessage(SJ(box));
 }
 
-std::vector<uint8_t> ReadOldFile() {
-    std::vector<uint8_t> old;
-    ReadFileBytes(SaveFilePath(), &old, nullptr);  // a missing file counts as empty
-    return old;
+void ReportWriteFailure(const std::string& why) {
+    ReportFailure(why, "セーブファイルに書き込めませんでした。");
 }
 
-void Replace(const std::vector<uint8_t>& image) {
+// The file as it is now; a missing file counts as empty. False when it is
+// there but cannot be read, or could not be read at start: writing over it
+// then would lose slots the game never saw.
+bool ReadOldFile(std::vector<uint8_t>* old) {
+    const std::string path = SaveFilePath();
     std::string why;
-    if (!ReplaceFile(SaveFilePath(), image, &why)) ReportWriteFailure(why);
+    if (unreadAtStart) {
+        ReportWriteFailure(path + ": could not be read at start, so it is left as it is");
+        return false;
+    }
+    old->clear();
+    if (!FileExists(path)) return true;
+    if (ReadFileBytes(path, old, &why)) return true;
+    ReportWriteFailure(why);
+    return false;
+}
+
+bool Replace(const std::vector<uint8_t>& image) {
+    std::string why;
+    if (ReplaceFile(SaveFilePath(), image, &why)) return true;
+    ReportWriteFailure(why);
+    return false;
 }
 
 }  // namespace
 
-std::string SaveFilePath() {
-    return (saveDirectory.empty() ? std::string(G.appDir) : saveDirectory) + "KTSAVE.BIN";
-}
+std::string SaveFilePath() { return SaveFolder() + "KTSAVE.BIN"; }
+
+std::string SaveFolder() { return saveDirectory.empty() ? std::string(G.appDir) : saveDirectory; }
 
 void SetSaveDirectory(const std::string& dir) { saveDirectory = dir; }
 
@@ -47,6 +65,7 @@ void ResetSaveFailureNotice() { failureShown = false; }
 
 void PrepareSaveFile() {
     std::memset(G.saveSlots, 0, sizeof G.saveSlots);
+    unreadAtStart = false;
     const std::string path = SaveFilePath();
     // A leftover from a run that stopped between writing and renaming; the
     // file itself still holds the last complete save.
@@ -54,7 +73,16 @@ void PrepareSaveFile() {
     if (!FileExists(path)) Replace(SaveImageWithAll({}, G.saveSlots, G.setting));
 
     std::vector<uint8_t> file;
-    if (!ReadFileBytes(path, &file, nullptr)) return;  // nothing on disk: play from memory
+    std::string why;
+    if (!ReadFileBytes(path, &file, &why)) {
+        // Nothing on disk: play from memory. A file that is there but cannot
+        // be read keeps its slots; the game will not write over it.
+        if (FileExists(path)) {
+            unreadAtStart = true;
+            ReportFailure(why, "セーブファイルを読み込めませんでした。");
+        }
+        return;
+    }
     ReadSaveImage(file, G.saveSlots, &G.setting);
     // Names are drawn with the C string functions; one that fills its field
     // is cut at the field's end.
@@ -65,6 +93,12 @@ void PrepareSaveFile() {
     }
 }
 
-void WriteSaveFile() { Replace(SaveImageWithAll(ReadOldFile(), G.saveSlots, G.setting)); }
+bool WriteSaveFile() {
+    std::vector<uint8_t> old;
+    return ReadOldFile(&old) && Replace(SaveImageWithAll(old, G.saveSlots, G.setting));
+}
 
-void WriteSettings() { Replace(SaveImageWithSettings(ReadOldFile(), G.setting)); }
+bool WriteSettings() {
+    std::vector<uint8_t> old;
+    return ReadOldFile(&old) && Replace(SaveImageWithSettings(old, G.setting));
+}

@@ -8,10 +8,16 @@
 void PrepareSaveFile();
 // Each write replaces the whole file at once, so a crash or a full disk leaves
 // either the old or the new contents. When the file cannot be written the
-// game goes on with what it holds in memory and tells the player once.
-void WriteSaveFile();
-void WriteSettings();
+// game goes on with what it holds in memory, tells the player once with a
+// box, and the write returns false so that the screen never claims a save.
+// A file that is there but could not be read is never written over: its
+// slots are not in memory, and a save would wipe them.
+bool WriteSaveFile();
+bool WriteSettings();
 std::string SaveFilePath();
+// The folder of SaveFilePath(), with its trailing '/' (empty for the current
+// folder).
+std::string SaveFolder();
 // Where KTSAVE.BIN lives, with its trailing '/'; empty (the default) keeps it
 // beside the game's data in appDir. An installed game whose folder cannot be
 // written keeps its save in the player's data directory instead.

@@ -97,18 +97,25 @@ void SaveScreenStep() {
                 G.keyCode = 0;
                 G.keyWait = 0;
                 MY_STATUS_ST& slot = G.saveSlots[G.listCursor];
+                const MY_STATUS_ST before = slot;
                 std::memcpy(&slot, &G.myStatus, sizeof slot);
                 slot.savedX = G.heroX;
                 slot.savedY = G.heroY;
                 slot.savedMap = G.mapNo;
+                // The file is written before anything is said, so the message
+                // window tells what really happened. A failed save puts the
+                // slot back as it is on disk: the list and a later save must
+                // not show or write a game that was never stored.
+                const bool saved = WriteSaveFile();
+                if (!saved) slot = before;
                 screen.brushColor = clBlack;
                 char line[96];
-                std::snprintf(line, sizeof line, SJ("%sにセーブしました！　　▼"),
+                std::snprintf(line, sizeof line,
+                              saved ? SJ("%sにセーブしました！　　▼") : SJ("%sにセーブできませんでした！　▼"),
                               SJ(kSlotNames[G.listCursor]));
                 screen.SetFont(Form1->Label1);
                 screen.fontColor = clWhite;
                 screen.TextOut(12, 305, line);
-                WriteSaveFile();
                 DrawSaveSlots();
                 G.subStep = 402;
             }

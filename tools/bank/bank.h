@@ -56,3 +56,14 @@ bool ReadCounts(const std::string& path, int* fanCount, int* generalCount, std::
 // The bank back as TSV (UTF-8): question and the four answers, right one
 // first, one row per stored question.
 std::string ListBank(const QUIZ_ST* records, int count);
+
+// A bank of the questions in a missed.tsv. Each line's question is looked up
+// by its exact text in `used`, the bank the game was played with, and the
+// whole record is taken from there: the right answer and the three wrong
+// ones the list does not hold. Every question becomes a general one, so both
+// quiz modes ask all of them. A question missed twice is kept once; damaged
+// lines and questions the bank does not hold are skipped, each named in
+// *notes. False with *err when the file cannot be read or no question is
+// left.
+bool BankFromMissed(const std::vector<QUIZ_ST>& used, const std::string& missedPath, Bank* out,
+                    std::vector<std::string>* notes, std::string* err);

@@ -1,5 +1,6 @@
 // zq-bank: builds the question bank QZ.DAT from TSV files and writes the two
-// question counts for the KT.DAT compiler; --list prints a bank back as TSV.
+// question counts for the KT.DAT compiler; --list prints a bank back as TSV;
+// --from-missed builds a bank of the questions a player missed.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -14,17 +15,25 @@ int Usage() {
     std::fprintf(stderr,
                  "usage: zq-bank [--sample] --out QZ.DAT [--counts FILE] [--kt KT.DAT] BANK.tsv...\n"
                  "       zq-bank --list QZ.DAT\n"
+                 "       zq-bank --from-missed missed.tsv --bank QZ.DAT --out QZ.DAT [--kt KT.DAT]\n"
                  "fan.tsv rows come first (the fan questions), every other file's rows follow.\n"
                  "--sample skips the category spread (for the small example bank).\n"
-                 "--kt writes the two question counts into an existing KT.DAT.\n");
+                 "--kt writes the two question counts into an existing KT.DAT.\n"
+                 "--from-missed takes each question of a missed.tsv from --bank, the QZ.DAT the game\n"
+                 "was played with (found by its question text, wrong answers and all).\n");
     return 2;
 }
 
-int List(const std::string& path) {
+bool ReadBank(const std::string& path, std::vector<QUIZ_ST>* records, std::string* err) {
     std::vector<uint8_t> file;
+    records->assign(kQuizRecords, QUIZ_ST{});
+    return ReadFileBytes(path, &file, err) && DecodeQuizBank(file, records->data(), err);
+}
+
+int List(const std::string& path) {
     std::string err;
-    std::vector<QUIZ_ST> records(kQuizRecords);
-    if (!ReadFileBytes(path, &file, &err) || !DecodeQuizBank(file, records.data(), &err)) {
+    std::vector<QUIZ_ST> records;
+    if (!ReadBank(path, &records, &err)) {
         std::fprintf(stderr, "%s\n", err.c_str());
         return 1;
     }
@@ -36,7 +45,7 @@ int List(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string out, counts, kt;
+    std::string out, counts, kt, missed, used;
     bool sample = false;
     std::vector<std::string> inputs;
     for (int i = 1; i < argc; ++i) {
@@ -50,23 +59,39 @@ int main(int argc, char** argv) {
             counts = argv[++i];
         } else if (a == "--kt" && i + 1 < argc) {
             kt = argv[++i];
+        } else if (a == "--from-missed" && i + 1 < argc) {
+            missed = argv[++i];
+        } else if (a == "--bank" && i + 1 < argc) {
+            used = argv[++i];
         } else if (!a.empty() && a[0] == '-') {
             return Usage();
         } else {
             inputs.push_back(a);
         }
     }
-    if (out.empty() || inputs.empty()) return Usage();
+    if (out.empty() || (missed.empty() ? inputs.empty() : (used.empty() || !inputs.empty()))) return Usage();
 
-    ErrorList errors;
-    BankBuilder builder(&errors, sample);
-    for (const std::string& path : inputs) builder.AddFile(path);
     Bank bank;
     std::vector<uint8_t> bytes;
     std::string err;
-    if (!builder.Finish(&bank)) {
-        std::fputs(errors.Text().c_str(), stderr);
-        return 1;
+    if (!missed.empty()) {
+        std::vector<QUIZ_ST> records;
+        std::vector<std::string> notes;
+        const bool built =
+            ReadBank(used, &records, &err) && BankFromMissed(records, missed, &bank, &notes, &err);
+        for (const std::string& n : notes) std::fprintf(stderr, "zq-bank: %s\n", n.c_str());
+        if (!built) {
+            std::fprintf(stderr, "zq-bank: %s\n", err.c_str());
+            return 1;
+        }
+    } else {
+        ErrorList errors;
+        BankBuilder builder(&errors, sample);
+        for (const std::string& path : inputs) builder.AddFile(path);
+        if (!builder.Finish(&bank)) {
+            std::fputs(errors.Text().c_str(), stderr);
+            return 1;
+        }
     }
     if (!EncodeQuizBank(bank.records, &bytes, &err) || !ReplaceFile(out, bytes, &err)) {
         std::fprintf(stderr, "%s\n", err.c_str());

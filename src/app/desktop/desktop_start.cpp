@@ -4,13 +4,21 @@
 #include <vector>
 
 #include "app/desktop/config.h"
+#include "app/desktop/missed_list.h"
 #include "app/desktop/paths.h"
 #include "app/desktop/settings_command.h"
+#include "battle/missed_questions.h"
 #include "data/files/file_io.h"
 #include "data/save_file.h"
 #include "platform/desktop_settings.h"
+#include "platform/save_lock.h"
 
 namespace {
+
+// Held until the program ends; the system lets go of it then, whatever way
+// the program ends.
+SaveLock saveLock;
+std::string inUse;
 
 void Warn(const std::string& text) { std::fprintf(stderr, "zentoquest: %s\n", text.c_str()); }
 
@@ -43,7 +51,32 @@ void RememberVolumes(const Options& opt, const std::string& path, std::string te
         Warn("cannot remember the volumes in " + path + (why.empty() ? "" : ": " + why));
 }
 
+// A second game on the same folder would hold its own copy of the three
+// slots and write all of them back with every save, wiping the other game's
+// progress. So the second copy does not start: it says so and exits, and the
+// first one keeps its slots. (Running on without saving was the other choice;
+// a player who does not notice the warning would play a whole evening for
+// nothing.) A folder where no lock file can be made cannot hold a save either,
+// so the game runs there as before and reports its failed saves.
+void LockSaveFolder(const std::string& saveDir) {
+    std::string detail;
+    switch (TryLockSaveFolder(saveDir, &saveLock, &detail)) {
+        case SaveLockResult::Locked:
+            break;
+        case SaveLockResult::InUse:
+            inUse = "ZENTO QUEST はこのセーブフォルダですでに起動しています。\n" + saveDir +
+                    "\nthe game is already running from this save folder; close that game first (two games "
+                    "on one folder would overwrite each other's saves)";
+            break;
+        case SaveLockResult::Unavailable:
+            Warn("cannot lock the save folder (" + detail + "); not guarded against a second game");
+            break;
+    }
+}
+
 }  // namespace
+
+const std::string& SaveFolderInUse() { return inUse; }
 
 bool PrepareDesktop(Options* opt, const std::string& programDir, int* exitCode) {
     const DesktopEnv env = DesktopEnv::FromProcess();
@@ -57,6 +90,12 @@ bool PrepareDesktop(Options* opt, const std::string& programDir, int* exitCode) 
     }
     if (!note.empty()) Warn(note);
     SetSaveDirectory(saveDir);
+    SetMissedQuestionsFile(saveDir + "missed.tsv");
+    if (opt->missed) {
+        *exitCode = PrintMissedList(saveDir + "missed.tsv", stdout, stderr);
+        return true;
+    }
+    LockSaveFolder(saveDir);
 
     const std::string configPath = opt->configFile.empty() ? UserConfigFile(env) : opt->configFile;
     std::string text;
@@ -78,6 +117,11 @@ bool PrepareDesktop(Options* opt, const std::string& programDir, int* exitCode) 
     RememberVolumes(*opt, configPath, text);
 
     if (opt->settings.Any()) {
+        if (!inUse.empty()) {
+            Warn(inUse);
+            *exitCode = 2;
+            return true;
+        }
         std::string report;
         if (!ApplySettingsCommand(saveDir + "KTSAVE.BIN", opt->settings, &report, &error)) {
             Warn(error);

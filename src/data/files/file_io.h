@@ -29,3 +29,9 @@ bool ReadFileBytes(const std::string& path, std::vector<uint8_t>* out, std::stri
 bool FileExists(const std::string& path);
 // Writes data to path + ".tmp" and renames it over path.
 bool ReplaceFile(const std::string& path, const std::vector<uint8_t>& data, std::string* err);
+// Appends text to the end of path, creating the file with `header` first when
+// it is new or empty. The file is never read: only its last byte is looked
+// at, and when a cut-off line ends the file the text starts on a line of its
+// own. One write call, so two writers never interleave inside a line.
+bool AppendText(const std::string& path, const std::string& header, const std::string& text,
+                std::string* err);
