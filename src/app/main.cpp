@@ -36,11 +36,8 @@ int Run(const Options& opt) {
     CreateForm1();
     InstallFormHandlers();
     SetStartupDirectory(opt.dataDir);
-    if (!SaveFolderInUse().empty()) {
-        FailStartup(SaveFolderInUse());
-        ShutdownPlatform();
-        return 2;
-    }
+    // The refusal is told by the start itself, so that a window shows its box.
+    if (!SaveFolderInUse().empty()) Form1->OnShow = [] { FailStartup(SaveFolderInUse()); };
 
     Platform().Run(*Form1);
 

@@ -89,7 +89,7 @@ void MissFourQuestions(zqtest::GameDriver* game, zqtest::RecordedKeys* keys) {
             ASSERT_TRUE(keys->Press(0x31));  // fight
         } else if (G.scene == SCENE_FIELD && G.keyWait == 1) {
             ASSERT_EQ(G.mapNo, 0) << "the hero fell; the test wants a stronger start";
-            ASSERT_TRUE(keys->Press(steps % 2 ? VK_LEFT : VK_RIGHT));
+            ASSERT_TRUE(keys->Press(G.heroX > 52 ? VK_LEFT : VK_RIGHT));  // away from the gate
         } else if (G.keyWait == 1) {
             ASSERT_TRUE(keys->Press(VK_RETURN));
         } else {

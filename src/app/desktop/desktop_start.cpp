@@ -65,8 +65,8 @@ void LockSaveFolder(const std::string& saveDir) {
             break;
         case SaveLockResult::InUse:
             inUse = "ZENTO QUEST はこのセーブフォルダですでに起動しています。\n" + saveDir +
-                    "\nthe game is already running from this save folder; close that game first (two games "
-                    "on one folder would overwrite each other's saves)";
+                    "\n先に起動したゲームを使うか、終了してから起動してください。\n"
+                    "(the game is already running from this save folder)";
             break;
         case SaveLockResult::Unavailable:
             Warn("cannot lock the save folder (" + detail + "); not guarded against a second game");
