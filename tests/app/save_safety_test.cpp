@@ -218,6 +218,13 @@ TEST(SaveSafety, ASecondGameOnTheSameSaveFolderDoesNotStartAndTheFirstKeepsItsSl
     const pid_t first =
         Spawn(GameArgs(data, save, "--input " + replays[0] + " --ticks 100000000000"), data + "first.err");
     ASSERT_GT(first, 0);
+    // However the test ends, the first game does not outlive it.
+    struct Reaper {
+        pid_t pid;
+        ~Reaper() {
+            if (pid > 0 && kill(pid, SIGKILL) == 0) waitpid(pid, nullptr, 0);
+        }
+    } reaper{first};
     std::vector<uint8_t> firstSave;
     for (int i = 0; i < 600 && (firstSave.size() != 2048 || firstSave[0] == 0); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -243,6 +250,7 @@ TEST(SaveSafety, ASecondGameOnTheSameSaveFolderDoesNotStartAndTheFirstKeepsItsSl
     // The system lets go of the lock when the game dies: the next start runs.
     ASSERT_EQ(kill(first, SIGKILL), 0);
     EXPECT_EQ(Wait(first), 128 + SIGKILL);
+    reaper.pid = -1;
     const Outcome next = RunToEnd(GameArgs(data, save, "--ticks 5"), data + "next.err");
     EXPECT_EQ(next.code, 0) << next.err;
     EXPECT_EQ(ReadBytes(save + "KTSAVE.BIN"), firstSave);
