@@ -93,6 +93,9 @@ void CloseAudio();
 // directory when it lies under it.
 std::string MediaLogName(const std::string& path);
 std::string MediaPath(const std::string& gamePath);
+// Makes sure a sound file is there before it is opened: the page fetches the
+// music only when a piece is first played. True when the file is there.
+bool FetchMediaFile(const std::string& path);
 void SetDataDir(const std::string& dir);
 
 // Fonts of the labels.

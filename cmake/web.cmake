@@ -1,0 +1,15 @@
+# The web build's libraries, built from Debian's sources by
+# scripts/deps-web.sh into ZQ_WEB_DEPS. Linked by their paths: the names
+# -lSDL2 and -lSDL2_mixer would pick Emscripten's own ports.
+if(NOT ZQ_WEB_DEPS OR NOT EXISTS ${ZQ_WEB_DEPS}/lib/libSDL2.a)
+  message(FATAL_ERROR "ZQ_WEB_DEPS must name the prefix scripts/deps-web.sh printed")
+endif()
+add_library(PkgConfig::SDL2 INTERFACE IMPORTED)
+target_include_directories(PkgConfig::SDL2 INTERFACE ${ZQ_WEB_DEPS}/include/SDL2 ${ZQ_WEB_DEPS}/include)
+target_link_libraries(PkgConfig::SDL2 INTERFACE
+  ${ZQ_WEB_DEPS}/lib/libSDL2_mixer.a ${ZQ_WEB_DEPS}/lib/libSDL2_ttf.a
+  ${ZQ_WEB_DEPS}/lib/libfreetype.a ${ZQ_WEB_DEPS}/lib/libSDL2.a)
+target_link_options(PkgConfig::SDL2 INTERFACE -sUSE_SDL=0)
+add_library(PNG::PNG INTERFACE IMPORTED)
+target_include_directories(PNG::PNG INTERFACE ${ZQ_WEB_DEPS}/include)
+target_link_libraries(PNG::PNG INTERFACE ${ZQ_WEB_DEPS}/lib/libpng16.a ${ZQ_WEB_DEPS}/lib/libz.a)

@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Builds the browser version into dist/web/, a static folder any web server
+# can host; installs what is missing first.
+#   bash scripts/web.sh            # build dist/web/
+#   bash scripts/web.sh --serve    # build, then serve it on 127.0.0.1 and print the address
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+serve=0
+port=${ZQ_WEB_PORT:-8000}
+for a in "$@"; do
+  case "$a" in
+    --serve) serve=1 ;;
+    *) echo "usage: bash scripts/web.sh [--serve]" >&2; exit 2 ;;
+  esac
+done
+jobs=$(nproc)
+
+"$root/scripts/install-deps.sh"
+prefix=$(bash "$root/scripts/deps-web.sh" | tail -1)
+export NODE_PATH=/usr/share/nodejs
+
+# The game's data comes from the native tools.
+cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$root/build" -j"$jobs" --target zq_data zq_sounds
+
+# The game itself, as WebAssembly.
+cmake -S "$root" -B "$root/build-web" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/emscripten.cmake" \
+  -DZQ_WEB_DEPS="$prefix" -DCMAKE_BUILD_TYPE=Release -DZQ_BUILD_TESTS=OFF -DZQ_BUILD_BENCH=OFF >/dev/null
+cmake --build "$root/build-web" -j"$jobs" --target zentoquest
+
+# dist/web: the page, the module, the data package preloaded before the
+# first frame, and the music beside it, fetched when a piece first plays.
+bin="$root/build/bin"
+dist="$root/dist/web"
+stage="$root/build-web/stage"
+rm -rf "$dist" "$stage"
+mkdir -p "$dist/data/SE" "$stage/SE"
+cp "$bin/KT.DAT" "$bin/QZ.DAT" "$stage/"
+cp -r "$bin/pictures" "$stage/"
+cp "$bin"/SE/*.wav "$stage/SE/"
+gothic=/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf
+serif=/usr/share/fonts/truetype/liberation/LiberationSerif-Regular.ttf
+python3 /usr/share/emscripten/tools/file_packager.py "$dist/game.data" \
+  --preload "$stage@/data" "$gothic@$gothic" "$serif@$serif" \
+  --js-output="$dist/game-data.js" >/dev/null
+music="{"
+sep=""
+for f in "$bin"/SE/*.mp3; do
+  [[ -e "$f" ]] || continue
+  cp "$f" "$dist/data/SE/"
+  music+="$sep\"SE/$(basename "$f")\": $(stat -c %s "$f")"
+  sep=", "
+done
+echo "$music}" >"$dist/music.json"
+cp "$root/build-web/bin/zentoquest.js" "$root/build-web/bin/zentoquest.wasm" "$dist/"
+cp "$root"/web/index.html "$root"/web/page.js "$root"/web/page.css "$dist/"
+# The fonts travel whole, each with its licence.
+mkdir -p "$dist/licenses"
+cp /usr/share/doc/fonts-ipafont-gothic/copyright "$dist/licenses/IPA-font.txt"
+cp /usr/share/doc/fonts-liberation/copyright "$dist/licenses/Liberation-fonts.txt"
+cp "$root/CREDITS.md" "$dist/licenses/CREDITS.md"
+
+echo "dist/web:"
+(cd "$dist" && for f in index.html page.js zentoquest.js zentoquest.wasm game-data.js game.data; do
+  printf '  %-16s %9d bytes, %9d gzip\n' "$f" "$(stat -c %s "$f")" "$(gzip -9c "$f" | wc -c)"
+done
+printf '  %-16s %9d bytes, %9d gzip\n' "music (data/SE)" "$(cat data/SE/*.mp3 2>/dev/null | wc -c)" \
+  "$(cat data/SE/*.mp3 2>/dev/null | gzip -9c | wc -c)")
+
+if ((serve)); then
+  echo "Serving on http://127.0.0.1:$port/ (Ctrl+C stops)"
+  exec python3 -m http.server "$port" --bind 127.0.0.1 --directory "$dist"
+fi

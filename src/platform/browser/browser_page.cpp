@@ -1,0 +1,77 @@
+// The page's side of the browser backend: waiting for the next frame,
+// fetching music on demand, and keeping the save folder in the browser's
+// storage (IndexedDB) after every write.
+#include "platform/browser/browser_page.h"
+
+#include <emscripten.h>
+#include <sys/stat.h>
+
+#include <string>
+
+#include "data/files/file_io.h"
+#include "platform/platform_internal.h"
+
+// clang-format off
+EM_JS(void, zq_js_wait_frame, (), {
+    Asyncify.handleSleep(function(wakeUp) { requestAnimationFrame(function() { wakeUp(); }); });
+});
+
+EM_JS(void, zq_js_toggle_fullscreen, (), {
+    if (Module.zqToggleFullscreen) Module.zqToggleFullscreen();
+});
+
+EM_JS(void, zq_js_first_frame, (), {
+    if (Module.zqFirstFrame) Module.zqFirstFrame();
+});
+
+// 1 when the file arrived, 0 when the page has no such file to fetch.
+EM_JS(int, zq_js_fetch_file, (const char* path), {
+    var p = UTF8ToString(path);
+    if (!Module.zqFetchFile) return 0;
+    return Asyncify.handleSleep(function(wakeUp) {
+        Module.zqFetchFile(p).then(function(ok) { wakeUp(ok ? 1 : 0); }, function() { wakeUp(0); });
+    });
+});
+
+// 1 when the storage took the save folder (or there is none to keep).
+EM_JS(int, zq_js_sync_saves, (const char* path), {
+    var p = UTF8ToString(path);
+    if (!Module.zqSyncSaves) return 1;
+    return Asyncify.handleSleep(function(wakeUp) {
+        Module.zqSyncSaves(p).then(function(ok) { wakeUp(ok ? 1 : 0); }, function() { wakeUp(0); });
+    });
+});
+// clang-format on
+
+namespace zq_platform {
+
+void PageWaitFrame() { zq_js_wait_frame(); }
+void PageToggleFullscreen() { zq_js_toggle_fullscreen(); }
+void PageFirstFrame() { zq_js_first_frame(); }
+
+bool FetchMediaFile(const std::string& path) {
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0) return true;
+    return zq_js_fetch_file(path.c_str()) == 1;
+}
+
+}  // namespace zq_platform
+
+namespace {
+
+// A file replaced in the save folder is only kept once the browser's storage
+// has it; when that fails the write fails, and the game tells the player as
+// it does of a full disk.
+bool WriteAll(const std::string& path, const uint8_t* data, size_t size) {
+    return SystemFileOps().writeAll(path, data, size);
+}
+
+bool RenameAndKeep(const std::string& from, const std::string& to) {
+    if (!SystemFileOps().rename(from, to)) return false;
+    return zq_js_sync_saves(to.c_str()) == 1;
+}
+
+const FileOps kBrowserFileOps = {WriteAll, RenameAndKeep};
+const bool kInstalled = (SetFileOps(&kBrowserFileOps), true);
+
+}  // namespace

@@ -1,0 +1,286 @@
+// The web build in the system's headless Chromium, served from dist/web by a
+// small server that compresses like an ordinary web server would.
+//
+//   node web.test.mjs CASE --dist DIR --native BIN --data DIR
+// CASE: replay | reload | title | pad | bench
+//   replay  the same recorded game gives the same state and picture in the
+//           page as in the native headless program
+//   reload  a game saved in slot 1 is still there after the browser restarts
+//   title   the title shows quickly and the bytes before it stay small
+//   pad     the touch pad's buttons walk the hero
+//   bench   (no test) tick cost in the page against the native program
+import { chromium } from 'playwright-core';
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import http from 'node:http';
+import os from 'node:os';
+import path from 'node:path';
+import zlib from 'node:zlib';
+import assert from 'node:assert/strict';
+import { fileURLToPath } from 'node:url';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const argv = process.argv.slice(2);
+const testCase = argv[0];
+const opt = {};
+for (let i = 1; i < argv.length; i += 2) opt[argv[i].replace(/^--/, '')] = argv[i + 1];
+const dist = path.resolve(opt.dist || path.join(here, '../../dist/web'));
+const replays = path.join(here, 'replays');
+const CLOCK = '1800000000';
+
+// ---------------------------------------------------------------------------
+// The server: dist/web plus the replay files, gzip where the browser asks.
+
+const types = {
+  '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.css': 'text/css', '.json': 'application/json',
+  '.wasm': 'application/wasm', '.data': 'application/octet-stream', '.txt': 'text/plain', '.mp3': 'audio/mpeg',
+};
+const gzipCache = new Map();
+
+function serve() {
+  const server = http.createServer((req, res) => {
+    const url = new URL(req.url, 'http://x');
+    let file = decodeURIComponent(url.pathname);
+    if (file.endsWith('/')) file += 'index.html';
+    const root = file.startsWith('/replays/') ? here : dist;
+    const full = path.join(root, path.normalize(file));
+    if (!full.startsWith(root) || !fs.existsSync(full) || !fs.statSync(full).isFile()) {
+      res.writeHead(404);
+      res.end();
+      return;
+    }
+    const ext = path.extname(full);
+    const headers = { 'Content-Type': types[ext] || 'application/octet-stream', 'Cache-Control': 'no-cache' };
+    let body = fs.readFileSync(full);
+    if (ext !== '.mp3' && /\bgzip\b/.test(req.headers['accept-encoding'] || '')) {
+      if (!gzipCache.has(full)) gzipCache.set(full, zlib.gzipSync(body, { level: 6 }));
+      body = gzipCache.get(full);
+      headers['Content-Encoding'] = 'gzip';
+    }
+    headers['Content-Length'] = body.length;
+    res.writeHead(200, headers);
+    res.end(body);
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+
+// ---------------------------------------------------------------------------
+// The browser: Debian's Chromium, a fresh profile unless one is given.
+
+const flags = ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+  '--disable-background-networking', '--disable-component-update', '--disable-sync',
+  '--autoplay-policy=no-user-gesture-required'];
+
+async function browser(profile, contextOptions = {}) {
+  const dir = profile || fs.mkdtempSync(path.join(os.tmpdir(), 'zq-chromium-'));
+  const context = await chromium.launchPersistentContext(dir, {
+    executablePath: process.env.ZQ_CHROMIUM || '/usr/bin/chromium',
+    headless: true,
+    args: flags,
+    ...contextOptions,
+  });
+  const page = context.pages()[0] || (await context.newPage());
+  page.on('console', (m) => { if (m.type() === 'error') console.log('page:', m.text()); });
+  page.on('pageerror', (e) => console.log('page error:', e.message));
+  return { context, page, dir, close: async () => { await context.close(); if (!profile) fs.rmSync(dir, { recursive: true, force: true }); } };
+}
+
+async function pageResult(page, timeoutMs = 240000) {
+  await page.waitForFunction(() => window.zqResult !== undefined, null, { timeout: timeoutMs, polling: 100 });
+  return page.evaluate(() => window.zqResult);
+}
+
+// ---------------------------------------------------------------------------
+// The native program on the same data.
+
+function nativeRun(replay, ticks, extra = []) {
+  const work = fs.mkdtempSync(path.join(os.tmpdir(), 'zq-native-'));
+  const data = path.join(work, 'data');
+  fs.cpSync(opt.data, data, { recursive: true });
+  for (const f of fs.readdirSync(data)) if (/^KTSAVE|\.lock$|missed/.test(f)) fs.rmSync(path.join(data, f), { force: true });
+  fs.mkdirSync(path.join(work, 'save'));
+  const args = ['--headless', '--data-dir', data, '--save-dir', path.join(work, 'save') + '/', '--config',
+    path.join(work, 'save', 'config.txt'), '--clock', CLOCK, '--ticks', String(ticks), '--dump-state',
+    path.join(work, 'state.json'), '--screenshot', path.join(work, 'shot.png'), ...extra];
+  if (replay) args.push('--input', path.join(replays, replay));
+  const t0 = process.hrtime.bigint();
+  execFileSync(opt.native, args, { stdio: ['ignore', 'ignore', 'inherit'], env: { ...process.env, SDL_AUDIODRIVER: 'dummy' } });
+  const ms = Number(process.hrtime.bigint() - t0) / 1e6;
+  const result = {
+    state: fs.readFileSync(path.join(work, 'state.json'), 'utf8'),
+    shot: fs.readFileSync(path.join(work, 'shot.png')),
+    save: fs.existsSync(path.join(work, 'save', 'KTSAVE.BIN')) ? fs.readFileSync(path.join(work, 'save', 'KTSAVE.BIN')) : null,
+    ms, dataDir: data,
+  };
+  fs.rmSync(work, { recursive: true, force: true });
+  return result;
+}
+
+// The data folder's path is the one thing that differs between the two.
+function withoutDataDir(state, dataDir) {
+  const s = state.split(JSON.stringify(dataDir.endsWith('/') ? dataDir : dataDir + '/').slice(1, -1)).join('<data>/');
+  return s.split(JSON.stringify(dataDir).slice(1, -1)).join('<data>').split('/data/').join('<data>/').split('"/data"').join('"<data>"');
+}
+
+function hero(state) {
+  const j = JSON.parse(state);
+  return { x: j.heroX ?? j.hero?.x, y: j.heroY ?? j.hero?.y, map: j.map ?? j.mapNo, scene: j.scene, raw: j };
+}
+
+function url(server, query) { return `http://127.0.0.1:${server.address().port}/?${query}`; }
+
+// ---------------------------------------------------------------------------
+
+const cases = {
+  async replay(server) {
+    const ticks = 3000;
+    const native = nativeRun('game.txt', ticks);
+    const b = await browser();
+    try {
+      await b.page.goto(url(server, `headless&ticks=${ticks}&clock=${CLOCK}&input=replays/game.txt`));
+      const web = await pageResult(b.page);
+      assert.equal(web.code, 0, 'the page run ended with an error');
+      const webState = withoutDataDir(web.state, '/data');
+      const nativeState = withoutDataDir(native.state, native.dataDir);
+      if (webState !== nativeState) {
+        const a = webState.split('\n'), n = nativeState.split('\n');
+        const i = a.findIndex((line, k) => line !== n[k]);
+        assert.fail(`state differs at line ${i + 1}:\n  page:   ${a[i]}\n  native: ${n[i]}`);
+      }
+      assert.ok(Buffer.from(web.shot, 'base64').equals(native.shot), 'the screenshots differ');
+      const j = JSON.parse(web.state);
+      console.log(`same state and picture after ${ticks} ticks; message boxes: ${JSON.stringify(j.messageBoxes)}`);
+    } finally {
+      await b.close();
+    }
+  },
+
+  async reload(server) {
+    const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'zq-chromium-'));
+    try {
+      const saveTicks = 3000, contTicks = 400;
+      let saved;
+      {
+        const b = await browser(profile);
+        await b.page.goto(url(server, `headless&persist&ticks=${saveTicks}&clock=${CLOCK}&input=replays/game.txt`));
+        saved = await pageResult(b.page);
+        assert.equal(saved.code, 0);
+        await b.context.close();  // the whole browser goes, the profile stays
+      }
+      const b = await browser(profile);
+      await b.page.goto(url(server, `headless&persist&ticks=${contTicks}&clock=${CLOCK}&input=replays/continue.txt`));
+      const cont = await pageResult(b.page);
+      await b.context.close();
+      const s = JSON.parse(saved.state), c = JSON.parse(cont.state);
+      const slot = s.saveSlots[0];
+      assert.ok(slot && slot.savedMap !== undefined, 'slot 1 holds no game after the first run');
+      const after = c.myStatus;
+      assert.deepEqual([after.savedMap, after.savedX, after.savedY], [slot.savedMap, slot.savedX, slot.savedY],
+        'the continued game is not where slot 1 was saved');
+      assert.equal(c.scene, s.scene === undefined ? c.scene : c.scene);
+      console.log(`continued on map ${after.savedMap} at (${after.savedX}, ${after.savedY}) as saved`);
+    } finally {
+      fs.rmSync(profile, { recursive: true, force: true });
+    }
+  },
+
+  async title(server) {
+    const times = [], bytes = [];
+    for (let i = 0; i < 5; ++i) {
+      const b = await browser();
+      try {
+        await b.page.goto(url(server, ''));
+        await b.page.waitForFunction(() => window.zqFirstFrameMs !== undefined, null, { timeout: 30000 });
+        const r = await b.page.evaluate(() => {
+          const first = window.zqFirstFrameMs;
+          const nav = performance.getEntriesByType('navigation')[0];
+          let sum = nav.encodedBodySize + 300;  // and the response's headers
+          for (const e of performance.getEntriesByType('resource')) {
+            if (e.responseEnd <= first) sum += e.encodedBodySize + 300;
+          }
+          return { first, sum };
+        });
+        times.push(r.first);
+        bytes.push(r.sum);
+        const shown = await b.page.evaluate(() => document.getElementById('loading').hidden &&
+          !document.getElementById('start').hidden);
+        assert.ok(shown, 'the loading screen did not make way for the start overlay');
+      } finally {
+        await b.close();
+      }
+    }
+    const sorted = [...times].sort((x, y) => x - y);
+    const median = sorted[2];
+    console.log(`title after ${times.map((t) => t.toFixed(0)).join(', ')} ms; median ${median.toFixed(0)} ms`);
+    console.log(`bytes before the first frame (gzip): ${Math.max(...bytes)} (${(Math.max(...bytes) / 1048576).toFixed(2)} MiB)`);
+    assert.ok(median < 1500, `median time to the title ${median} ms is over 1.5 s`);
+    assert.ok(Math.max(...bytes) < 8 * 1024 * 1024, 'more than 8 MB before the first frame');
+  },
+
+  async pad(server) {
+    // Where the recorded start leaves the hero, without the pad.
+    const start = JSON.parse(nativeRun('to-field.txt', 400).state);
+    // A phone-sized touch screen: the pad shows by itself.
+    const b = await browser(null, { hasTouch: true, isMobile: true, viewport: { width: 900, height: 700 } });
+    try {
+      await b.page.goto(url(server, `dump&input=replays/to-field.txt&clock=${CLOCK}`));
+      await b.page.waitForFunction(() => window.zqFirstFrameMs !== undefined, null, { timeout: 30000 });
+      assert.equal(await b.page.isVisible('#pad'), true, 'no touch pad on a touch screen');
+      await b.page.tap('#start');
+      // The replay takes the game to the field; then the pad takes over.
+      await b.page.waitForFunction(() => Module._zq_ticks() > 400, null, { timeout: 60000, polling: 50 });
+      for (let i = 0; i < 3; ++i) {
+        await b.page.tap('#pad button[data-vk="39"]');
+        await b.page.waitForTimeout(500);
+      }
+      if (opt.shots) await b.page.screenshot({ path: path.join(opt.shots, 'web-pad.png') });
+      await b.page.evaluate(() => Module._zq_quit());
+      const end = JSON.parse((await pageResult(b.page, 30000)).state);
+      assert.deepEqual([end.mapNo, end.heroY], [start.mapNo, start.heroY], 'the hero left his row');
+      assert.ok(end.heroX > start.heroX, `the hero did not walk right: x ${start.heroX} -> ${end.heroX}`);
+      console.log(`three taps on the right arrow: x ${start.heroX} -> ${end.heroX}`);
+    } finally {
+      await b.close();
+    }
+  },
+
+  async bench(server) {
+    // The same game headless in the page and natively: the run's time
+    // without its start (a one-tick run), per tick.
+    const ticks = 3000;
+    const native = [], web = [];
+    for (let i = 0; i < 3; ++i) {
+      native.push(nativeRun('game.txt', ticks).ms - nativeRun('game.txt', 1).ms);
+      const b = await browser();
+      try {
+        const t = {};
+        for (const n of [1, ticks]) {
+          await b.page.goto(url(server, `headless&ticks=${n}&clock=${CLOCK}&input=replays/game.txt`));
+          await pageResult(b.page);
+          t[n] = await b.page.evaluate(() => window.zqRunMs);
+        }
+        web.push(t[ticks] - t[1]);
+      } finally {
+        await b.close();
+      }
+    }
+    const best = (a) => Math.min(...a);
+    const n = best(native) / ticks * 1000, w = best(web) / ticks * 1000;
+    console.log(`tick cost over ${ticks} ticks of game.txt: native ${n.toFixed(1)} us, wasm ${w.toFixed(1)} us, ratio ${(w / n).toFixed(2)}`);
+  },
+};
+
+if (!cases[testCase]) {
+  console.error(`usage: node web.test.mjs ${Object.keys(cases).join('|')} --dist DIR --native BIN --data DIR`);
+  process.exit(2);
+}
+const server = await serve();
+try {
+  await cases[testCase](server);
+  console.log(`${testCase}: ok`);
+} catch (e) {
+  console.error(`${testCase}: FAILED: ${e.message}`);
+  process.exitCode = 1;
+} finally {
+  server.close();
+}

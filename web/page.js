@@ -1,0 +1,235 @@
+// The page around the game: loading, the save folder in IndexedDB, music
+// fetched on first play, whole-factor scaling, fullscreen, the touch pad and
+// the test mode.
+//
+// Test mode (the same options as the desktop program, through the address):
+//   ?headless&ticks=N&input=replay.txt&clock=S[&persist]
+// runs on the virtual clock and leaves the state dump and the screenshot in
+// window.zqResult = {code, state, shot (base64 PNG)} when the game ends.
+// Without "headless", input/ticks/clock replay in the real page, and "dump"
+// leaves the dump and screenshot there too when the game ends (Module._zq_quit
+// ends it). "pad" shows the touch pad on any screen.
+'use strict';
+(function () {
+  const params = new URLSearchParams(location.search);
+  const headless = params.has('headless');
+  const persist = !headless || params.has('persist');
+  const $ = (id) => document.getElementById(id);
+  const canvas = $('canvas');
+  const W = 576, H = 384;
+
+  function showError(text) {
+    $('loading').hidden = true;
+    $('start').hidden = true;
+    const box = $('error');
+    box.textContent = text;
+    box.hidden = false;
+    window.zqResult = window.zqResult || { error: text };
+  }
+
+  if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
+    showError('このブラウザは WebAssembly に対応していないため、ゲームを動かせません。\n' +
+              '新しい Chrome / Firefox / Safari / Edge でお試しください。');
+    return;
+  }
+
+  // Whole factors of 576 x 384 that fit the window, sharp pixels.
+  function fit() {
+    const full = document.fullscreenElement === $('stage');
+    const padH = $('pad').hidden || full ? 0 : $('pad').offsetHeight + 12;
+    const chrome = full ? 0 : $('title').offsetHeight + $('bar').offsetHeight + padH + 24;
+    const availW = window.innerWidth, availH = window.innerHeight - chrome;
+    const dpr = window.devicePixelRatio || 1;
+    // Whole device pixels per game pixel where the screen allows it.
+    let k = Math.floor(Math.min(availW / W, availH / H) * dpr) / dpr;
+    if (dpr === 1 || k * dpr < 1) k = Math.max(1, Math.floor(Math.min(availW / W, availH / H)));
+    canvas.style.width = (W * k) + 'px';
+    canvas.style.height = (H * k) + 'px';
+  }
+  window.addEventListener('resize', fit);
+  document.addEventListener('fullscreenchange', fit);
+
+  function toggleFullscreen() {
+    if (document.fullscreenElement) {
+      document.exitFullscreen();
+    } else if ($('stage').requestFullscreen) {
+      $('stage').requestFullscreen().catch(() => {});
+    }
+    canvas.focus();
+  }
+  $('fullscreen').addEventListener('click', toggleFullscreen);
+
+  // The touch pad: the same keys as the keyboard; a held arrow repeats like
+  // a held key.
+  const pad = $('pad');
+  const coarse = window.matchMedia && window.matchMedia('(pointer: coarse)').matches;
+  pad.hidden = !(coarse || 'ontouchstart' in window || params.has('pad'));
+  function padKey(vk) { if (Module._zq_pad_key) Module._zq_pad_key(vk); }
+  for (const b of pad.querySelectorAll('button')) {
+    const vk = Number(b.dataset.vk);
+    let delay = 0, repeat = 0;
+    const release = () => {
+      b.classList.remove('pressed');
+      clearTimeout(delay);
+      clearInterval(repeat);
+    };
+    b.addEventListener('pointerdown', (e) => {
+      e.preventDefault();
+      b.classList.add('pressed');
+      padKey(vk);
+      if (vk >= 37 && vk <= 40) delay = setTimeout(() => { repeat = setInterval(() => padKey(vk), 50); }, 400);
+    });
+    b.addEventListener('pointerup', release);
+    b.addEventListener('pointercancel', release);
+    b.addEventListener('pointerleave', release);
+    b.addEventListener('contextmenu', (e) => e.preventDefault());
+  }
+  canvas.addEventListener('contextmenu', (e) => e.preventDefault());
+  fit();
+
+  // The start overlay also lets the browser start the sound.
+  function resumeAudio() {
+    const ctx = Module.SDL2 && Module.SDL2.audioContext;
+    if (ctx && ctx.state !== 'running') ctx.resume().catch(() => {});
+  }
+  $('start').addEventListener('pointerdown', (e) => {
+    e.preventDefault();
+    $('start').hidden = true;
+    resumeAudio();
+    canvas.focus();
+  });
+
+  // The game's options from the address.
+  const args = ['--data-dir', '/data', '--save-dir', '/save/', '--config', '/save/config.txt'];
+  if (headless) args.push('--headless');
+  for (const name of ['ticks', 'clock']) {
+    const v = params.get(name);
+    if (v !== null && /^[0-9]+$/.test(v)) args.push('--' + name, v);
+  }
+  const inputUrl = params.get('input');
+  if (inputUrl !== null) args.push('--input', '/tmp/input.txt');
+  if (headless || params.has('dump')) args.push('--dump-state', '/tmp/state.json', '--screenshot', '/tmp/shot.png');
+
+  let musicFiles = {};
+  let storageNote = '';
+
+  function setProgress(text) {
+    // The data package reports "Downloading data... (loaded/total)".
+    const m = /\((\d+)\/(\d+)\)/.exec(text || '');
+    if (m) {
+      $('progress').value = Number(m[1]) / Math.max(1, Number(m[2]));
+      $('status').textContent = '読み込み中… ' + Math.round(Number(m[1]) / 1048576 * 10) / 10 + ' / ' +
+          Math.round(Number(m[2]) / 1048576 * 10) / 10 + ' MB';
+    }
+  }
+
+  function syncfs(populate) {
+    return new Promise((resolve) => FS.syncfs(populate, (err) => resolve(!err)));
+  }
+
+  var Module = window.Module = {
+    arguments: args,
+    canvas: canvas,
+    print: (t) => console.log(t),
+    printErr: (t) => console.warn(t),
+    setStatus: setProgress,
+    locateFile: (path) => path,
+    preRun: [function () {
+      FS.mkdir('/save');
+      if (persist && window.indexedDB) {
+        try {
+          FS.mount(IDBFS, {}, '/save');
+          Module.zqPersistent = true;
+        } catch (e) {
+          storageNote = 'ブラウザの保存領域が使えないため、セーブはこのページを閉じると消えます。';
+        }
+      } else if (persist) {
+        storageNote = 'このブラウザでは IndexedDB が使えないため、セーブはこのページを閉じると消えます。';
+      }
+      if (Module.zqPersistent) {
+        addRunDependency('zq-saves');
+        syncfs(true).then((ok) => {
+          if (!ok) storageNote = 'ブラウザに保存したセーブを読み込めませんでした。';
+          removeRunDependency('zq-saves');
+        });
+      }
+      addRunDependency('zq-music');
+      fetch('music.json').then((r) => (r.ok ? r.json() : {})).catch(() => ({})).then((list) => {
+        musicFiles = list || {};
+        removeRunDependency('zq-music');
+      });
+      if (inputUrl !== null) {
+        addRunDependency('zq-input');
+        fetch(inputUrl).then((r) => {
+          if (!r.ok) throw new Error(inputUrl + ': ' + r.status);
+          return r.text();
+        }).then((text) => {
+          FS.writeFile('/tmp/input.txt', text);
+          removeRunDependency('zq-input');
+        }).catch((e) => showError('入力ファイルを読めません: ' + e.message));
+      }
+    }],
+    onRuntimeInitialized: function () {
+      if (storageNote) console.warn(storageNote);
+      Module.zqStartMs = performance.now();
+    },
+    zqFirstFrame: function () {
+      window.zqFirstFrameMs = performance.now();
+      $('loading').hidden = true;
+      if (!headless) {
+        $('start').hidden = false;
+        if (storageNote) $('start').textContent = 'クリックしてスタート\n' + storageNote;
+      }
+      canvas.focus();
+    },
+    zqToggleFullscreen: toggleFullscreen,
+    // A piece of music on its first play.
+    zqFetchFile: function (path) {
+      const name = path.startsWith('/data/') ? path.slice(6) : null;
+      if (name === null || !Object.prototype.hasOwnProperty.call(musicFiles, name)) return Promise.resolve(false);
+      return fetch('data/' + name).then((r) => {
+        if (!r.ok) return false;
+        return r.arrayBuffer().then((buf) => {
+          const dir = path.slice(0, path.lastIndexOf('/'));
+          FS.mkdirTree(dir);
+          FS.writeFile(path, new Uint8Array(buf));
+          return true;
+        });
+      }).catch(() => false);
+    },
+    // After every write into the save folder: IndexedDB takes it before the
+    // game goes on, or the write counts as failed.
+    zqSyncSaves: function (path) {
+      if (!Module.zqPersistent || !path.startsWith('/save/')) return Promise.resolve(true);
+      return syncfs(false);
+    },
+    onExit: function (code) {
+      window.zqRunMs = performance.now() - Module.zqStartMs;
+      const result = { code: code };
+      try { result.state = FS.readFile('/tmp/state.json', { encoding: 'utf8' }); } catch (e) { /* none */ }
+      try {
+        const png = FS.readFile('/tmp/shot.png');
+        let s = '';
+        for (let i = 0; i < png.length; i += 0x8000) s += String.fromCharCode.apply(null, png.subarray(i, i + 0x8000));
+        result.shot = btoa(s);
+      } catch (e) { /* none */ }
+      window.zqResult = result;
+    },
+    onAbort: function (what) {
+      showError('ゲームが止まりました: ' + what);
+    },
+  };
+
+  function load(src) {
+    return new Promise((resolve, reject) => {
+      const s = document.createElement('script');
+      s.src = src;
+      s.onload = resolve;
+      s.onerror = () => reject(new Error(src));
+      document.body.appendChild(s);
+    });
+  }
+  load('game-data.js').then(() => load('zentoquest.js')).catch((e) => {
+    showError('ゲームのファイルを読み込めません (' + e.message + ')。ページを再読み込みしてください。');
+  });
+})();
