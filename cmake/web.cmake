@@ -13,3 +13,12 @@ target_link_options(PkgConfig::SDL2 INTERFACE -sUSE_SDL=0)
 add_library(PNG::PNG INTERFACE IMPORTED)
 target_include_directories(PNG::PNG INTERFACE ${ZQ_WEB_DEPS}/include)
 target_link_libraries(PNG::PNG INTERFACE ${ZQ_WEB_DEPS}/lib/libpng16.a ${ZQ_WEB_DEPS}/lib/libz.a)
+# Compiling through em++ starts Python for every file; the flags it hands to
+# clang are asked for once and clang is called directly (linking still goes
+# through em++).
+execute_process(COMMAND ${CMAKE_CXX_COMPILER} --cflags OUTPUT_VARIABLE ZQ_EM_CFLAGS
+  OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE ZQ_EM_CFLAGS_RESULT)
+find_program(ZQ_CLANGXX NAMES clang++-14 clang++)
+if(ZQ_EM_CFLAGS_RESULT EQUAL 0 AND ZQ_CLANGXX)
+  set(CMAKE_CXX_COMPILE_OBJECT "${ZQ_CLANGXX} ${ZQ_EM_CFLAGS} <DEFINES> <INCLUDES> <FLAGS> -o <OBJECT> -c <SOURCE>")
+endif()

@@ -83,9 +83,10 @@ if [[ -f "$prefix/.stamp" && "$(cat "$prefix/.stamp")" == "$stamp" ]]; then
   exit 0
 fi
 
-# The downloaded sources stay while the versions stay.
-if [[ "$(cat "$work/src/.versions" 2>/dev/null)" != "$versions" ]]; then rm -rf "$work/src"; fi
-rm -rf "$prefix" "$work"/b-* "$work"/src/*/
+# The sources and the objects stay while the versions stay; an object is
+# named after its source and flags, so a changed flag compiles it again.
+if [[ "$(cat "$work/src/.versions" 2>/dev/null)" != "$versions" ]]; then rm -rf "$work/src" "$work/obj"; fi
+rm -rf "$prefix"
 mkdir -p "$work/src" "$prefix"
 cd "$work/src"
 # The newest version a mirror really holds (a security archive may list a
@@ -102,39 +103,80 @@ for p in "${packages[@]}"; do
   done
   ((got)) || { echo "deps-web: cannot download the source of $p" >&2; exit 1; }
 done
-echo "$versions" >.versions
-for dsc in *.dsc; do dpkg-source -x --skip-patches "$dsc" >/dev/null 2>&1 || dpkg-source -x "$dsc" >/dev/null; done
+if [[ ! -f .versions ]]; then
+  for dsc in *.dsc; do dpkg-source -x "$dsc" >/dev/null 2>&1 || dpkg-source -x "$dsc"; done
+  echo "$versions" >.versions
+fi
 srcdir() { find "$work/src" -maxdepth 1 -type d -name "$1-[0-9]*" | head -1; }
 
+# Each library is compiled file by file into a static archive: a configure
+# step would run hundreds of Emscripten test compiles, and the sources carry
+# what their Emscripten builds need (SDL its own SDL_config_emscripten.h).
 export NODE_PATH=/usr/share/nodejs
-export CFLAGS="-O2" CXXFLAGS="-O2"
-common=(-DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix"
-  -DCMAKE_FIND_ROOT_PATH="$prefix" -DBUILD_SHARED_LIBS=OFF)
-build() {  # name source-dir cmake-options...
-  local name=$1 dir=$2
-  shift 2
-  echo "deps-web: building $name"
-  emcmake cmake -S "$dir" -B "$work/b-$name" "${common[@]}" "$@" >"$work/$name.log" 2>&1 ||
-    { tail -30 "$work/$name.log"; exit 1; }
-  cmake --build "$work/b-$name" -j"$jobs" >>"$work/$name.log" 2>&1 || { tail -30 "$work/$name.log"; exit 1; }
-  cmake --install "$work/b-$name" >>"$work/$name.log" 2>&1 || { tail -30 "$work/$name.log"; exit 1; }
+mkdir -p "$prefix/include/SDL2" "$prefix/lib"
+library() {  # name, then: flags... -- sources...
+  local name=$1 flags=()
+  shift
+  while [[ "$1" != -- ]]; do flags+=("$1"); shift; done
+  shift
+  echo "deps-web: building $name ($# files)"
+  # One compiler run per source folder (Emscripten's start is slow), named
+  # after the folder and the flags, so a changed flag compiles it again.
+  export ZQ_CC_FLAGS="${flags[*]}" ZQ_CC_OBJ="$work/obj/$name"
+  mkdir -p "$ZQ_CC_OBJ"
+  local -A groups=()
+  local f
+  for f in "$@"; do groups[$(dirname "$f")]+="$f "; done
+  # shellcheck disable=SC2016
+  for f in "${!groups[@]}"; do printf "%s\n" "${groups[$f]% }"; done | xargs -P "$jobs" -I{} sh -c \
+    'd="$ZQ_CC_OBJ/$(printf "%s %s" "$1" "$ZQ_CC_FLAGS" | md5sum | cut -c1-16)"
+     [ -f "$d/done" ] && exit 0
+     rm -rf "$d" && mkdir -p "$d" && cd "$d" && emcc -O2 $ZQ_CC_FLAGS -c $1 && touch done' sh {} \
+    >>"$work/$name.log" 2>&1 || { tail -30 "$work/$name.log"; exit 1; }
+  rm -f "$prefix/lib/lib$name.a"
+  # q, not r: two folders may hold files of one name.
+  local objs=()
+  for f in "${!groups[@]}"; do
+    objs+=("$ZQ_CC_OBJ/$(printf "%s %s" "${groups[$f]% }" "$ZQ_CC_FLAGS" | md5sum | cut -c1-16)"/*.o)
+  done
+  emar qc "$prefix/lib/lib$name.a" "${objs[@]}"
+  emranlib "$prefix/lib/lib$name.a"
 }
 
-build zlib "$(srcdir zlib)"
-rm -f "$prefix"/lib/libz.so* 2>/dev/null || true
-build png "$(srcdir libpng1.6)" -DPNG_SHARED=OFF -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
-  -DZLIB_LIBRARY="$prefix/lib/libz.a" -DZLIB_INCLUDE_DIR="$prefix/include" -DM_LIBRARY=
-build freetype "$(srcdir freetype)" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
-  -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
-build sdl2 "$(srcdir libsdl2)" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_THREADS=OFF \
-  -DSDL2_DISABLE_SDL2MAIN=ON
-build sdl2-ttf "$(srcdir libsdl2-ttf)" -DSDL2TTF_SAMPLES=OFF -DSDL2TTF_HARFBUZZ=OFF -DSDL2TTF_VENDORED=OFF \
-  -DSDL2_DIR="$prefix/lib/cmake/SDL2" -Dfreetype_DIR="$prefix/lib/cmake/freetype" \
-  -DFREETYPE_LIBRARY="$prefix/lib/libfreetype.a" -DFREETYPE_INCLUDE_DIRS="$prefix/include/freetype2"
-build sdl2-mixer "$(srcdir libsdl2-mixer)" -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_VENDORED=OFF \
-  -DSDL2MIXER_WAVE=ON -DSDL2MIXER_MP3=ON -DSDL2MIXER_MP3_DRMP3=ON -DSDL2MIXER_MP3_MPG123=OFF \
-  -DSDL2MIXER_OGG=OFF -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MIDI=OFF \
-  -DSDL2MIXER_CMD=OFF -DSDL2MIXER_WAVPACK=OFF -DSDL2_DIR="$prefix/lib/cmake/SDL2"
+# zlib and libpng (the screenshots of the test mode are PNG files).
+z=$(srcdir zlib)
+library z -DHAVE_UNISTD_H -DHAVE_STDARG_H -- "$z"/{adler32,compress,crc32,deflate,gzclose,gzlib,gzread,gzwrite,infback,inffast,inflate,inftrees,trees,uncompr,zutil}.c
+cp "$z/zlib.h" "$z/zconf.h" "$prefix/include/"
+png=$(srcdir libpng1.6)
+cp "$png/scripts/pnglibconf.h.prebuilt" "$png/pnglibconf.h"
+library png16 -I"$prefix/include" -- \
+  "$png"/{png,pngerror,pngget,pngmem,pngpread,pngread,pngrio,pngrtran,pngrutil,pngset,pngtrans,pngwio,pngwrite,pngwtran,pngwutil}.c
+cp "$png/png.h" "$png/pngconf.h" "$png/pnglibconf.h" "$prefix/include/"
+
+# FreeType with its usual modules (its own copy of zlib for gzip).
+ft=$(srcdir freetype)
+ft_sources=("$ft"/src/base/{ftsystem,ftinit,ftdebug,ftbase,ftbbox,ftbdf,ftbitmap,ftcid,ftfstype,ftgasp,ftglyph,ftgxval,ftmm,ftotval,ftpatent,ftpfr,ftstroke,ftsynth,fttype1,ftwinfnt}.c
+  "$ft"/src/{autofit/autofit,bdf/bdf,cff/cff,cid/type1cid,gzip/ftgzip,lzw/ftlzw,pcf/pcf,pfr/pfr,psaux/psaux,pshinter/pshinter,psnames/psnames,raster/raster,sdf/sdf,sfnt/sfnt,smooth/smooth,svg/svg,truetype/truetype,type1/type1,type42/type42,winfonts/winfnt}.c)
+library freetype -DFT2_BUILD_LIBRARY -I"$ft/include" -- "${ft_sources[@]}"
+cp -r "$ft/include/freetype" "$ft/include/ft2build.h" "$prefix/include/"
+
+# SDL2: the generic parts and the Emscripten drivers; a file of a driver the
+# configuration leaves out compiles to nothing.
+sdl=$(srcdir libsdl2)
+mapfile -t sdl_sources < <(cd "$sdl" && find src -name '*.c' | grep -E \
+  '^src/[^/]+\.c$|^src/[a-z]+/[^/]+\.c$|/(emscripten|dummy|disk|generic|dlopen|software|opengles2|yuv2rgb|virtual)/[^/]+\.c$|^src/(libm|stdlib)/|^src/timer/unix/' |
+  grep -vE '^src/(test|main)/|^src/hidapi/|^src/video/khronos|/SDL_dynapi\.c$' | sed "s|^|$sdl/|")
+library SDL2 -I"$sdl/include" -- "${sdl_sources[@]}"
+cp "$sdl"/include/*.h "$prefix/include/SDL2/"
+
+# SDL2_ttf on that FreeType; SDL2_mixer with WAV and its built-in MP3 decoder.
+ttf=$(srcdir libsdl2-ttf)
+library SDL2_ttf -I"$prefix/include/SDL2" -I"$prefix/include" -- "$ttf/SDL_ttf.c"
+cp "$ttf/SDL_ttf.h" "$prefix/include/SDL2/"
+mix=$(srcdir libsdl2-mixer)
+library SDL2_mixer -DMUSIC_WAV -DMUSIC_MP3_DRMP3 -I"$mix/include" -I"$mix/src" -I"$mix/src/codecs" \
+  -I"$prefix/include/SDL2" -- "$mix"/src/*.c "$mix"/src/codecs/{music_wav,music_drmp3,mp3utils,load_aiff,load_voc}.c
+cp "$mix/include/SDL_mixer.h" "$prefix/include/SDL2/"
 
 echo "$stamp" >"$prefix/.stamp"
 echo "$prefix"

@@ -203,22 +203,31 @@
       if (!Module.zqPersistent || !path.startsWith('/save/')) return Promise.resolve(true);
       return syncfs(false);
     },
-    onExit: function (code) {
-      window.zqRunMs = performance.now() - Module.zqStartMs;
-      const result = { code: code };
-      try { result.state = FS.readFile('/tmp/state.json', { encoding: 'utf8' }); } catch (e) { /* none */ }
-      try {
-        const png = FS.readFile('/tmp/shot.png');
-        let s = '';
-        for (let i = 0; i < png.length; i += 0x8000) s += String.fromCharCode.apply(null, png.subarray(i, i + 0x8000));
-        result.shot = btoa(s);
-      } catch (e) { /* none */ }
-      window.zqResult = result;
-    },
+    // main() returning after it waited (a frame, a fetch) ends no runtime;
+    // the end is taken from Asyncify then, and from onExit otherwise.
+    postRun: [function () {
+      if (typeof Asyncify !== 'undefined' && Asyncify.currData) Asyncify.whenDone().then((code) => finish(code));
+    }],
+    onExit: function (code) { finish(code); },
     onAbort: function (what) {
       showError('ゲームが止まりました: ' + what);
     },
   };
+
+  function finish(code) {
+    if (window.zqResult !== undefined) return;
+    window.zqRunMs = performance.now() - Module.zqStartMs;
+    const result = { code: code };
+    try { result.state = FS.readFile('/tmp/state.json', { encoding: 'utf8' }); } catch (e) { /* none */ }
+    try {
+      const png = FS.readFile('/tmp/shot.png');
+      let s = '';
+      for (let i = 0; i < png.length; i += 0x8000) s += String.fromCharCode.apply(null, png.subarray(i, i + 0x8000));
+      result.shot = btoa(s);
+    } catch (e) { /* none */ }
+    window.zqResult = result;
+    if (!headless && !params.has('dump')) showError('ゲームを終了しました。ページを再読み込みすると、また遊べます。');
+  }
 
   function load(src) {
     return new Promise((resolve, reject) => {

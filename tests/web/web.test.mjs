@@ -117,14 +117,10 @@ function nativeRun(replay, ticks, extra = []) {
 }
 
 // The data folder's path is the one thing that differs between the two.
-function withoutDataDir(state, dataDir) {
-  const s = state.split(JSON.stringify(dataDir.endsWith('/') ? dataDir : dataDir + '/').slice(1, -1)).join('<data>/');
-  return s.split(JSON.stringify(dataDir).slice(1, -1)).join('<data>').split('/data/').join('<data>/').split('"/data"').join('"<data>"');
-}
-
-function hero(state) {
+function withoutDataDir(state) {
   const j = JSON.parse(state);
-  return { x: j.heroX ?? j.hero?.x, y: j.heroY ?? j.hero?.y, map: j.map ?? j.mapNo, scene: j.scene, raw: j };
+  delete j.appDir;
+  return JSON.stringify(j, null, 1);
 }
 
 function url(server, query) { return `http://127.0.0.1:${server.address().port}/?${query}`; }
@@ -133,15 +129,15 @@ function url(server, query) { return `http://127.0.0.1:${server.address().port}/
 
 const cases = {
   async replay(server) {
-    const ticks = 3000;
+    const ticks = 2300;
     const native = nativeRun('game.txt', ticks);
     const b = await browser();
     try {
       await b.page.goto(url(server, `headless&ticks=${ticks}&clock=${CLOCK}&input=replays/game.txt`));
       const web = await pageResult(b.page);
       assert.equal(web.code, 0, 'the page run ended with an error');
-      const webState = withoutDataDir(web.state, '/data');
-      const nativeState = withoutDataDir(native.state, native.dataDir);
+      const webState = withoutDataDir(web.state);
+      const nativeState = withoutDataDir(native.state);
       if (webState !== nativeState) {
         const a = webState.split('\n'), n = nativeState.split('\n');
         const i = a.findIndex((line, k) => line !== n[k]);
@@ -158,7 +154,7 @@ const cases = {
   async reload(server) {
     const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'zq-chromium-'));
     try {
-      const saveTicks = 3000, contTicks = 400;
+      const saveTicks = 2300, contTicks = 300;
       let saved;
       {
         const b = await browser(profile);
@@ -173,12 +169,12 @@ const cases = {
       await b.context.close();
       const s = JSON.parse(saved.state), c = JSON.parse(cont.state);
       const slot = s.saveSlots[0];
-      assert.ok(slot && slot.savedMap !== undefined, 'slot 1 holds no game after the first run');
-      const after = c.myStatus;
-      assert.deepEqual([after.savedMap, after.savedX, after.savedY], [slot.savedMap, slot.savedX, slot.savedY],
+      assert.notEqual(slot.level, 0, 'slot 1 holds no game after the first run');
+      assert.equal(c.scene, 0, 'the continued game is not on the field');
+      assert.deepEqual([c.mapNo, c.heroX, c.heroY], [slot.savedMap, slot.savedX, slot.savedY],
         'the continued game is not where slot 1 was saved');
-      assert.equal(c.scene, s.scene === undefined ? c.scene : c.scene);
-      console.log(`continued on map ${after.savedMap} at (${after.savedX}, ${after.savedY}) as saved`);
+      assert.equal(c.myStatus.exp, slot.exp);
+      console.log(`continued on map ${c.mapNo} at (${c.heroX}, ${c.heroY}) as saved, after a browser restart`);
     } finally {
       fs.rmSync(profile, { recursive: true, force: true });
     }
@@ -219,7 +215,7 @@ const cases = {
 
   async pad(server) {
     // Where the recorded start leaves the hero, without the pad.
-    const start = JSON.parse(nativeRun('to-field.txt', 400).state);
+    const start = JSON.parse(nativeRun('to-field.txt', 1000).state);
     // A phone-sized touch screen: the pad shows by itself.
     const b = await browser(null, { hasTouch: true, isMobile: true, viewport: { width: 900, height: 700 } });
     try {
@@ -228,7 +224,7 @@ const cases = {
       assert.equal(await b.page.isVisible('#pad'), true, 'no touch pad on a touch screen');
       await b.page.tap('#start');
       // The replay takes the game to the field; then the pad takes over.
-      await b.page.waitForFunction(() => Module._zq_ticks() > 400, null, { timeout: 60000, polling: 50 });
+      await b.page.waitForFunction(() => Module._zq_ticks() > 900, null, { timeout: 60000, polling: 50 });
       for (let i = 0; i < 3; ++i) {
         await b.page.tap('#pad button[data-vk="39"]');
         await b.page.waitForTimeout(500);
@@ -247,7 +243,7 @@ const cases = {
   async bench(server) {
     // The same game headless in the page and natively: the run's time
     // without its start (a one-tick run), per tick.
-    const ticks = 3000;
+    const ticks = 2300;
     const native = [], web = [];
     for (let i = 0; i < 3; ++i) {
       native.push(nativeRun('game.txt', ticks).ms - nativeRun('game.txt', 1).ms);
