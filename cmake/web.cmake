@@ -8,7 +8,7 @@ add_library(PkgConfig::SDL2 INTERFACE IMPORTED)
 target_include_directories(PkgConfig::SDL2 INTERFACE ${ZQ_WEB_DEPS}/include/SDL2 ${ZQ_WEB_DEPS}/include)
 target_link_libraries(PkgConfig::SDL2 INTERFACE
   ${ZQ_WEB_DEPS}/lib/libSDL2_mixer.a ${ZQ_WEB_DEPS}/lib/libSDL2_ttf.a
-  ${ZQ_WEB_DEPS}/lib/libfreetype.a ${ZQ_WEB_DEPS}/lib/libSDL2.a)
+  ${ZQ_WEB_DEPS}/lib/libfreetype.a ${ZQ_WEB_DEPS}/lib/libftgzip.a ${ZQ_WEB_DEPS}/lib/libSDL2.a)
 target_link_options(PkgConfig::SDL2 INTERFACE -sUSE_SDL=0)
 add_library(PNG::PNG INTERFACE IMPORTED)
 target_include_directories(PNG::PNG INTERFACE ${ZQ_WEB_DEPS}/include)

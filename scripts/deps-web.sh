@@ -156,8 +156,11 @@ cp "$png/png.h" "$png/pngconf.h" "$png/pnglibconf.h" "$prefix/include/"
 # FreeType with its usual modules (its own copy of zlib for gzip).
 ft=$(srcdir freetype)
 ft_sources=("$ft"/src/base/{ftsystem,ftinit,ftdebug,ftbase,ftbbox,ftbdf,ftbitmap,ftcid,ftfstype,ftgasp,ftglyph,ftgxval,ftmm,ftotval,ftpatent,ftpfr,ftstroke,ftsynth,fttype1,ftwinfnt}.c
-  "$ft"/src/{autofit/autofit,bdf/bdf,cff/cff,cid/type1cid,gzip/ftgzip,lzw/ftlzw,pcf/pcf,pfr/pfr,psaux/psaux,pshinter/pshinter,psnames/psnames,raster/raster,sdf/sdf,sfnt/sfnt,smooth/smooth,svg/svg,truetype/truetype,type1/type1,type42/type42,winfonts/winfnt}.c)
+  "$ft"/src/{autofit/autofit,bdf/bdf,cff/cff,cid/type1cid,lzw/ftlzw,pcf/pcf,pfr/pfr,psaux/psaux,pshinter/pshinter,psnames/psnames,raster/raster,sdf/sdf,sfnt/sfnt,smooth/smooth,svg/svg,truetype/truetype,type1/type1,type42/type42,winfonts/winfnt}.c)
 library freetype -DFT2_BUILD_LIBRARY -I"$ft/include" -- "${ft_sources[@]}"
+# Its gzip support on the zlib above, not on a second copy of zlib's own.
+library ftgzip -DFT2_BUILD_LIBRARY -DFT_CONFIG_OPTION_SYSTEM_ZLIB -I"$ft/include" -I"$prefix/include" -- \
+  "$ft/src/gzip/ftgzip.c"
 cp -r "$ft/include/freetype" "$ft/include/ft2build.h" "$prefix/include/"
 
 # SDL2: the generic parts and the Emscripten drivers; a file of a driver the

@@ -14,6 +14,7 @@
 
 #include "data/files/file_io.h"
 #include "platform/browser/browser_page.h"
+#include "platform/overlay.h"
 #include "platform/platform_internal.h"
 #include "platform/sdl_desktop.h"
 
@@ -33,6 +34,7 @@ int VirtualKey(const SDL_Keysym& k) {
     const SDL_Keycode s = k.sym;
     if (s >= SDLK_0 && s <= SDLK_9) return '0' + (s - SDLK_0);
     if (s >= SDLK_a && s <= SDLK_z) return 'A' + (s - SDLK_a);
+    if (s >= SDLK_F1 && s <= SDLK_F12) return 112 + (s - SDLK_F1);
     switch (s) {
         case SDLK_RETURN:
             return 13;
@@ -101,7 +103,7 @@ class BrowserBackend : public BackendBase {
         }
         if (!AudioOpen())
             std::fprintf(stderr, "zentoquest: no audio, playing silently: %s\n", SDL_GetError());
-        desktop_.Init(window_);
+        desktop_.Init(window_, 1);
         return true;
     }
 
@@ -185,10 +187,19 @@ class BrowserBackend : public BackendBase {
             GameKey(vk);
         }
         if (form.closed) return;
-        if (desktop_.Paused()) {
-            if (desktop_.TakeRedraw()) forceRedraw_ = true;
+        if (desktop_.TakeRedraw()) forceRedraw_ = true;
+        if (desktop_.Paused() || GameHeld()) {
+            // Under an overlay the game stands still; afterwards the timers
+            // go on where they stood.
+            if (GameHeld() && heldSinceUs_ < 0) heldSinceUs_ = RealUs();
             Present(false);
             return;
+        }
+        if (heldSinceUs_ >= 0) {
+            const int64_t heldUs = RealUs() - heldSinceUs_;
+            heldSinceUs_ = -1;
+            stamp1Us_ += heldUs;
+            realMark_ += heldUs / 1000;
         }
         if (const int64_t paused = desktop_.TakePausedMs()) {
             stamp1Us_ += paused * 1000;
@@ -294,7 +305,7 @@ class BrowserBackend : public BackendBase {
                 const int x = ClampX(e.motion.x), y = ClampY(e.motion.y);
                 if (box_) {
                     BoxPoint(x, y, false);
-                } else if (form.OnMouseMove) {
+                } else if (form.OnMouseMove && OpenOverlay() == Overlay::None) {
                     form.OnMouseMove(x, y);
                 }
                 break;
@@ -310,6 +321,20 @@ class BrowserBackend : public BackendBase {
             default:
                 break;
         }
+    }
+
+    // The settings overlay shows the volumes; the page itself has no zoom
+    // and takes the whole screen from its own button.
+    void WindowValues(OverlayValues* v) const override {
+        v->window = false;
+        v->musicVolume = desktop_.MusicVolume();
+        v->soundVolume = desktop_.SoundVolume();
+    }
+
+    void ApplyWindowChange(const OverlayChange& c) override {
+        if (c.item == OverlayItem::MusicVolume) desktop_.SetVolume(true, c.value);
+        if (c.item == OverlayItem::SoundVolume) desktop_.SetVolume(false, c.value);
+        forceRedraw_ = true;
     }
 
     static int ClampX(int x) { return std::clamp(x, 0, kScreenW - 1); }
@@ -355,6 +380,8 @@ class BrowserBackend : public BackendBase {
     void Present(bool force) {
         ComposeScreen(*form_, &frame_);
         if (box_) DrawBox(frame_, box_->lines, box_->okCancel, box_->choice);
+        if (OpenOverlay() != Overlay::None) overlay_.Draw(frame_, CurrentValues(*form_));
+        if (const std::string note = desktop_.Note(); !note.empty()) DrawNote(frame_, note);
         if (!force && !forceRedraw_ && frame_.pixels == shown_.pixels) return;
         forceRedraw_ = false;
         shown_ = frame_;
@@ -373,10 +400,11 @@ class BrowserBackend : public BackendBase {
     TForm1* form_ = nullptr;
     Box* box_ = nullptr;
     SDL_Keycode heldBoxKey_ = SDLK_UNKNOWN;
-    int64_t vnow_ = 0;         // the game clock
-    int64_t realMark_ = 0;     // real ms the game clock was last set by
-    int64_t stamp1Us_ = 0;     // real time (us) the last tick was due, or Timer1 was switched on
-    int64_t seenSince1_ = -1;  // Timer1's switch-on time on the game clock, as last seen
+    int64_t vnow_ = 0;          // the game clock
+    int64_t realMark_ = 0;      // real ms the game clock was last set by
+    int64_t stamp1Us_ = 0;      // real time (us) the last tick was due, or Timer1 was switched on
+    int64_t seenSince1_ = -1;   // Timer1's switch-on time on the game clock, as last seen
+    int64_t heldSinceUs_ = -1;  // real time (us) the game began to stand still, or -1
     bool forceRedraw_ = true;
     bool presented_ = false;
     Picture frame_, shown_;
