@@ -229,6 +229,13 @@
     if (!headless && !params.has('dump')) showError('ゲームを終了しました。ページを再読み込みすると、また遊べます。');
   }
 
+  // The sound runs at 44.1 kHz as on the desktop, so that a sound's length
+  // in a headless run comes out the same there and here.
+  try {
+    const Ctx = window.AudioContext || window.webkitAudioContext;
+    if (Ctx) Module.SDL2 = { audioContext: new Ctx({ sampleRate: 44100 }) };
+  } catch (e) { /* SDL opens its own */ }
+
   function load(src) {
     return new Promise((resolve, reject) => {
       const s = document.createElement('script');

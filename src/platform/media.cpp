@@ -33,7 +33,7 @@ bool AudioOpen() {
     gAudioTried = true;
     // Headless runs open the silent driver only to decode the files and learn
     // their lengths; nothing is ever played on it.
-    if (Headless()) SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+    if (Headless()) SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, HeadlessAudioDriver(), SDL_HINT_OVERRIDE);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     Mix_Init(MIX_INIT_MP3);
     if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {

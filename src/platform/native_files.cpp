@@ -5,4 +5,7 @@ namespace zq_platform {
 
 bool FetchMediaFile(const std::string&) { return true; }
 
+// The silent driver; it runs its own thread like a real device.
+const char* HeadlessAudioDriver() { return "dummy"; }
+
 }  // namespace zq_platform

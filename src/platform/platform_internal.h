@@ -96,6 +96,9 @@ std::string MediaPath(const std::string& gamePath);
 // Makes sure a sound file is there before it is opened: the page fetches the
 // music only when a piece is first played. True when the file is there.
 bool FetchMediaFile(const std::string& path);
+// The audio driver a headless run decodes the sound files with, to learn
+// their lengths; nothing is played on it.
+const char* HeadlessAudioDriver();
 void SetDataDir(const std::string& dir);
 
 // Fonts of the labels.

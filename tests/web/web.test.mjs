@@ -141,7 +141,9 @@ const cases = {
       if (webState !== nativeState) {
         const a = webState.split('\n'), n = nativeState.split('\n');
         const i = a.findIndex((line, k) => line !== n[k]);
-        assert.fail(`state differs at line ${i + 1}:\n  page:   ${a[i]}\n  native: ${n[i]}`);
+        const media = (st) => JSON.stringify((JSON.parse(st).media || []).slice(-6));
+        assert.fail(`state differs at line ${i + 1}:\n  page:   ${a[i]}\n  native: ${n[i]}\n` +
+          `  page media:   ${media(web.state)}\n  native media: ${media(native.state)}`);
       }
       assert.ok(Buffer.from(web.shot, 'base64').equals(native.shot), 'the screenshots differ');
       const j = JSON.parse(web.state);

@@ -49,6 +49,11 @@ void PageWaitFrame() { zq_js_wait_frame(); }
 void PageToggleFullscreen() { zq_js_toggle_fullscreen(); }
 void PageFirstFrame() { zq_js_first_frame(); }
 
+// The page's own audio: the silent driver needs a thread, which the page has
+// not; the page opens its audio at the desktop's 44.1 kHz, so the lengths come
+// out the same.
+const char* HeadlessAudioDriver() { return "emscripten"; }
+
 bool FetchMediaFile(const std::string& path) {
     struct stat st;
     if (stat(path.c_str(), &st) == 0) return true;
