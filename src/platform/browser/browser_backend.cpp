@@ -293,6 +293,8 @@ class BrowserBackend : public BackendBase {
                 heldBoxKey_ = SDLK_UNKNOWN;
                 const int vk = desktop_.MapKey(k, VirtualKey(k));
                 if (vk == 0) break;
+                // A held F1 or F2 opens its overlay once, not on and off.
+                if (e.key.repeat && (vk == kKeyF1 || vk == kKeyF2)) break;
                 if (box_) {
                     BoxKey(vk);
                     if (box_->done) heldBoxKey_ = k.sym;
