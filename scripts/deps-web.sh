@@ -77,7 +77,7 @@ for p in "${packages[@]}"; do
   [[ -n "$v" ]] || { echo "deps-web: no source package $p" >&2; exit 1; }
   versions+="$p=$v "
 done
-stamp="$(sha256sum "$0" | cut -c1-16) $(emcc --version | head -1) $versions"
+stamp="$(sha256sum "$0" | cut -c1-16) $(emcc --version | sed -n 1p) $versions"
 if [[ -f "$prefix/.stamp" && "$(cat "$prefix/.stamp")" == "$stamp" ]]; then
   echo "$prefix"
   exit 0
@@ -107,7 +107,7 @@ if [[ ! -f .versions ]]; then
   for dsc in *.dsc; do dpkg-source -x "$dsc" >/dev/null 2>&1 || dpkg-source -x "$dsc"; done
   echo "$versions" >.versions
 fi
-srcdir() { find "$work/src" -maxdepth 1 -type d -name "$1-[0-9]*" | head -1; }
+srcdir() { find "$work/src" -maxdepth 1 -type d -name "$1-[0-9]*" | sed -n 1p; }
 
 # Each library is compiled file by file into a static archive: a configure
 # step would run hundreds of Emscripten test compiles, and the sources carry
