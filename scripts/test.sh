@@ -16,6 +16,12 @@ if [ "${ZQ_SKIP_WEB:-0}" != 1 ]; then
   echo "web build: $(($(date +%s) - web_start)) s"
 fi
 ctest --test-dir "$root/build" --output-on-failure -j"$(nproc)" --timeout 900
+# The Windows build and its tests under Wine (ZQ_SKIP_WINDOWS=1 skips them).
+if [ "${ZQ_SKIP_WINDOWS:-0}" != 1 ]; then
+  start=$SECONDS
+  bash "$root/scripts/windows.sh" --test
+  echo "Windows build and tests: $((SECONDS - start)) s"
+fi
 if [ "${ZQ_NO_SANITIZE:-0}" != 1 ]; then
   "$root/scripts/sanitize.sh"
 fi

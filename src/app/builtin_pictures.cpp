@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/form.h"
+#include "platform/os/os.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ const BuiltinPicture kPictures[] = {
 bool LoadBuiltinPictures(const std::string& appDir, std::string* error) {
     for (const BuiltinPicture& p : kPictures) {
         std::string path = appDir + "pictures/" + p.file;
-        std::ifstream in(path, std::ios::binary);
+        std::ifstream in(zq_os::NativePath(path), std::ios::binary);
         if (!in) {
             *error = std::string("pictures/") + p.file + ": missing";
             return false;

@@ -1,11 +1,9 @@
 // Program entry: options, the platform, the one form, and its message loop.
-#include <unistd.h>
-
-#include <climits>
 #include <cstdio>
 #include <exception>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "app/desktop/desktop_start.h"
 #include "app/dump_state.h"
@@ -14,14 +12,13 @@
 #include "app/startup.h"
 #include "platform/backend.h"
 #include "platform/form.h"
+#include "platform/os/os.h"
 
 namespace {
 
-std::string ExecutablePath(const char* argv0) {
-    char buf[PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n > 0) return std::string(buf, static_cast<size_t>(n));
-    return argv0 ? argv0 : "";
+std::string ExecutablePath(const std::string& argv0) {
+    const std::string path = zq_os::ExecutablePath();
+    return path.empty() ? argv0 : path;
 }
 
 int Run(const Options& opt) {
@@ -29,8 +26,12 @@ int Run(const Options& opt) {
     PlatformOptions platform = opt.platform;
     // The media log names sound files relative to the game's own folder.
     platform.dataDir = opt.dataDir;
+    // Fonts shipped beside the data (the Windows zip carries its own) come
+    // before the system's.
+    if (platform.fontDir.empty() && !opt.dataDir.empty())
+        platform.fontDir = opt.dataDir + (opt.dataDir.back() == '/' ? "" : "/") + "fonts";
     if (!InitPlatform(platform, &error)) {
-        std::fprintf(stderr, "zentoquest: %s\n", error.c_str());
+        zq_os::ShowFatalError(error);
         return 2;
     }
     CreateForm1();
@@ -42,7 +43,7 @@ int Run(const Options& opt) {
     Platform().Run(*Form1);
 
     if (!opt.dumpState.empty()) {
-        std::ofstream out(opt.dumpState, std::ios::binary);
+        std::ofstream out(zq_os::NativePath(opt.dumpState), std::ios::binary);
         out << DumpStateJson();
         if (!out) std::fprintf(stderr, "zentoquest: cannot write %s\n", opt.dumpState.c_str());
     }
@@ -58,10 +59,16 @@ int Run(const Options& opt) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The arguments in UTF-8, whatever the system handed over.
+    const std::vector<std::string> args = zq_os::StartProcess(argc, argv);
+    std::vector<const char*> argp;
+    for (const std::string& a : args) argp.push_back(a.c_str());
+    argp.push_back(nullptr);
+
     Options opt;
     std::string error;
-    if (!ParseOptions(argc, argv, &opt, &error)) {
-        std::fprintf(stderr, "zentoquest: %s\n%s", error.c_str(), UsageText());
+    if (!ParseOptions(static_cast<int>(args.size()), argp.data(), &opt, &error)) {
+        zq_os::ShowFatalError(error + "\n\n" + UsageText());
         return 2;
     }
     if (opt.help) {
@@ -75,11 +82,12 @@ int main(int argc, char** argv) {
     try {
         // Data, save and config directories; the settings command ends here.
         int code = 0;
-        if (PrepareDesktop(&opt, ProgramDirectory(ExecutablePath(argv[0])), &code)) return code;
+        if (PrepareDesktop(&opt, ProgramDirectory(ExecutablePath(args.empty() ? "" : args[0])), &code))
+            return code;
         return Run(opt);
     } catch (const std::exception& e) {
         // Anything that escapes a handler ends up here, shown and not crashed.
-        std::fprintf(stderr, "zentoquest: %s\n", e.what());
+        zq_os::ShowFatalError(e.what());
         return 0;
     }
 }

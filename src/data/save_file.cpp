@@ -9,6 +9,7 @@
 #include "data/files/save_image.h"
 #include "data/files/sjis.h"
 #include "platform/form.h"
+#include "platform/os/os.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ void PrepareSaveFile() {
     const std::string path = SaveFilePath();
     // A leftover from a run that stopped between writing and renaming; the
     // file itself still holds the last complete save.
-    std::remove((path + ".tmp").c_str());
+    zq_os::RemoveFile(path + ".tmp");
     if (!FileExists(path)) Replace(SaveImageWithAll({}, G.saveSlots, G.setting));
 
     std::vector<uint8_t> file;

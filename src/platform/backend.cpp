@@ -11,6 +11,7 @@
 
 #include "data/files/sjis.h"
 #include "platform/desktop_settings.h"
+#include "platform/os/os.h"
 #include "platform/platform_internal.h"
 
 namespace zq_platform {
@@ -100,7 +101,7 @@ std::string KeyNameOf(int code) {
 BackendBase::BackendBase(const PlatformOptions& opt, std::vector<InputEvent> replay)
     : opt_(opt), replay_(std::move(replay)) {
     startWall_ = opt.hasClock ? opt.clockSeconds : static_cast<int64_t>(std::time(nullptr));
-    if (!opt.recordFile.empty()) record_ = std::fopen(opt.recordFile.c_str(), "w");
+    if (!opt.recordFile.empty()) record_ = zq_os::OpenFile(opt.recordFile, "w");
 }
 
 BackendBase::~BackendBase() {
@@ -408,7 +409,7 @@ bool InitPlatform(const PlatformOptions& opt, std::string* error) {
     ShutdownPlatform();
     std::vector<InputEvent> replay;
     if (!opt.inputFile.empty()) {
-        std::ifstream f(opt.inputFile, std::ios::binary);
+        std::ifstream f(zq_os::NativePath(opt.inputFile), std::ios::binary);
         if (!f) {
             if (error) *error = "cannot read the input file " + opt.inputFile;
             return false;
@@ -488,21 +489,21 @@ bool WritePng(const Picture& pic, const std::string& path, std::string* error) {
     };
     if (pic.width <= 0 || pic.height <= 0) return fail("empty picture");
     std::string tmp = path + ".tmp";
-    FILE* f = std::fopen(tmp.c_str(), "wb");
+    FILE* f = zq_os::OpenFile(tmp, "wb");
     if (!f) return fail("cannot write " + path);
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!png || !info) {
         png_destroy_write_struct(&png, &info);
         std::fclose(f);
-        std::remove(tmp.c_str());
+        zq_os::RemoveFile(tmp);
         return fail("libpng could not start");
     }
     std::vector<uint8_t> row(static_cast<size_t>(pic.width) * 3);
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
         std::fclose(f);
-        std::remove(tmp.c_str());
+        zq_os::RemoveFile(tmp);
         return fail("libpng failed writing " + path);
     }
     png_init_io(png, f);
@@ -521,11 +522,11 @@ bool WritePng(const Picture& pic, const std::string& path, std::string* error) {
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     if (std::fclose(f) != 0) {
-        std::remove(tmp.c_str());
+        zq_os::RemoveFile(tmp);
         return fail("cannot write " + path);
     }
-    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-        std::remove(tmp.c_str());
+    if (!zq_os::ReplaceByRename(tmp, path)) {
+        zq_os::RemoveFile(tmp);
         return fail("cannot write " + path);
     }
     return true;

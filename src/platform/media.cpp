@@ -1,11 +1,11 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
-#include <unistd.h>
 
 #include <map>
 
 #include "platform/backend.h"
 #include "platform/form.h"
+#include "platform/os/os.h"
 #include "platform/platform_internal.h"
 
 namespace zq_platform {
@@ -72,8 +72,9 @@ std::string MediaLogName(const std::string& path) {
         roots.push_back(WithSlash(base));
         SDL_free(base);
     }
-    char cwd[4096];
-    if (getcwd(cwd, sizeof cwd)) roots.push_back(WithSlash(cwd));
+    std::error_code ec;
+    const std::filesystem::path cwd = std::filesystem::current_path(ec);
+    if (!ec) roots.push_back(WithSlash(zq_os::Utf8Path(cwd)));
     for (const std::string& r : roots) {
         if (p.size() > r.size() && p.compare(0, r.size(), r) == 0) return p.substr(r.size());
     }

@@ -1,7 +1,6 @@
 #include "platform/sdl_desktop.h"
 
 #include <SDL_mixer.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -12,6 +11,7 @@
 
 #include "data/files/sjis.h"
 #include "platform/backend.h"
+#include "platform/os/os.h"
 #include "platform/platform_internal.h"
 
 namespace zq_platform {
@@ -34,10 +34,9 @@ bool MakeDirs(const std::string& dir) {
     for (size_t i = 1; i <= dir.size(); ++i) {
         if (i < dir.size() && dir[i] != '/') continue;
         const std::string part = dir.substr(0, i);
-        if (mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) return false;
+        if (!zq_os::MakeDirectory(part)) return false;
     }
-    struct stat st;
-    return stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return zq_os::IsDirectory(dir);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "data/files/file_io.h"
 #include "data/save_file.h"
 #include "platform/desktop_settings.h"
+#include "platform/os/os.h"
 #include "platform/save_lock.h"
 
 namespace {
@@ -84,10 +85,13 @@ bool PrepareDesktop(Options* opt, const std::string& programDir, int* exitCode) 
 
     std::string saveDir, note, error;
     if (!ChooseSaveDirectory(opt->dataDir, opt->saveDir, env, &saveDir, &note, &error)) {
-        Warn(error);
+        zq_os::ShowFatalError(error);
         *exitCode = 2;
         return true;
     }
+    // A program started without a console (a double click on Windows) keeps
+    // what it has to say in a log beside the save.
+    zq_os::LogErrorsTo(saveDir + "zentoquest.log");
     if (!note.empty()) Warn(note);
     SetSaveDirectory(saveDir);
     SetMissedQuestionsFile(saveDir + "missed.tsv");

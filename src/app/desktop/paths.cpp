@@ -1,8 +1,5 @@
 #include "app/desktop/paths.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -11,13 +8,9 @@
 #include <vector>
 
 #include "data/files/file_io.h"
+#include "platform/os/os.h"
 
 namespace {
-
-std::string Env(const char* name) {
-    const char* v = std::getenv(name);
-    return v ? v : "";
-}
 
 std::string WithSlash(std::string d) {
     if (!d.empty() && d.back() != '/') d.push_back('/');
@@ -46,9 +39,11 @@ std::string Parent(const std::string& dir) {
 
 DesktopEnv DesktopEnv::FromProcess() {
     DesktopEnv e;
-    e.home = Env("HOME");
-    e.xdgDataHome = Env("XDG_DATA_HOME");
-    e.xdgConfigHome = Env("XDG_CONFIG_HOME");
+    e.home = zq_os::Env("HOME");
+    e.xdgDataHome = zq_os::Env("XDG_DATA_HOME");
+    e.xdgConfigHome = zq_os::Env("XDG_CONFIG_HOME");
+    e.systemDataDir = zq_os::SystemUserDataDirectory();
+    e.systemPicturesDir = zq_os::SystemPicturesDirectory();
     return e;
 }
 
@@ -64,16 +59,19 @@ std::string FindDataDirectory(const std::string& programDir) {
 }
 
 std::string UserDataDirectory(const DesktopEnv& env) {
+    if (!env.systemDataDir.empty()) return WithSlash(env.systemDataDir);
     return BaseDir(env.xdgDataHome, env.home, ".local/share/") + "zentoquest/";
 }
 
 std::string UserConfigFile(const DesktopEnv& env) {
+    if (!env.systemDataDir.empty()) return WithSlash(env.systemDataDir) + "config.txt";
     return BaseDir(env.xdgConfigHome, env.home, ".config/") + "zentoquest/config.txt";
 }
 
 std::string PicturesDirectory(const DesktopEnv& env) {
+    if (!env.systemPicturesDir.empty()) return WithSlash(env.systemPicturesDir);
     const std::string home = WithSlash(env.home);
-    std::ifstream in(BaseDir(env.xdgConfigHome, env.home, ".config/") + "user-dirs.dirs");
+    std::ifstream in(zq_os::NativePath(BaseDir(env.xdgConfigHome, env.home, ".config/") + "user-dirs.dirs"));
     std::string line;
     while (std::getline(in, line)) {
         // XDG_PICTURES_DIR="$HOME/Pictures", the only form xdg-user-dirs writes.
@@ -99,13 +97,12 @@ bool MakeDirectories(const std::string& dir) {
     while (std::getline(parts, part, '/')) {
         if (part.empty()) continue;
         path += part + "/";
-        if (mkdir(path.c_str(), 0755) != 0 && errno != EEXIST) return false;
+        if (!zq_os::MakeDirectory(path)) return false;
     }
-    struct stat st;
-    return stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return zq_os::IsDirectory(dir);
 }
 
-bool DirectoryWritable(const std::string& dir) { return access(dir.empty() ? "." : dir.c_str(), W_OK) == 0; }
+bool DirectoryWritable(const std::string& dir) { return zq_os::DirectoryWritable(dir); }
 
 bool ChooseSaveDirectory(const std::string& dataDir, const std::string& saveDirOption, const DesktopEnv& env,
                          std::string* dir, std::string* note, std::string* error,

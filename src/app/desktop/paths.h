@@ -9,6 +9,11 @@ struct DesktopEnv {
     std::string home;           // $HOME
     std::string xdgDataHome;    // $XDG_DATA_HOME
     std::string xdgConfigHome;  // $XDG_CONFIG_HOME
+    // The system's own per-user folders, where it has them (Windows: the
+    // game's folder in %APPDATA% and the Pictures folder); when set they win
+    // over the XDG places.
+    std::string systemDataDir;
+    std::string systemPicturesDir;
     static DesktopEnv FromProcess();
 };
 

@@ -1,8 +1,5 @@
 #include "data/files/file_io.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
@@ -12,40 +9,15 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/os/os.h"
+
 namespace {
 
 bool SystemWriteAll(const std::string& path, const uint8_t* data, size_t size) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::write(fd, data + done, size - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ::close(fd);
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    // The data must be on disk before the rename makes it the file; otherwise
-    // a power cut could leave a renamed but empty file.
-    const bool synced = ::fsync(fd) == 0;
-    return ::close(fd) == 0 && synced;
+    return zq_os::WriteFileDurably(path, data, size);
 }
 
-bool SystemRename(const std::string& from, const std::string& to) {
-    if (::rename(from.c_str(), to.c_str()) != 0) return false;
-    // Make the rename itself durable; a folder that cannot be synced (some
-    // file systems refuse) does not undo a rename that already happened.
-    const size_t slash = to.find_last_of('/');
-    const std::string dir = slash == std::string::npos ? "." : to.substr(0, slash + 1);
-    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-    return true;
-}
+bool SystemRename(const std::string& from, const std::string& to) { return zq_os::ReplaceByRename(from, to); }
 
 // Asks for huge pages under a large buffer that nothing has written yet, so
 // that filling it takes a handful of page faults instead of one every 4 KB
@@ -71,7 +43,7 @@ const FileOps& SystemFileOps() { return kSystemOps; }
 void SetFileOps(const FileOps* ops) { currentOps = ops ? ops : &kSystemOps; }
 
 bool ReadFileBytes(const std::string& path, std::vector<uint8_t>* out, std::string* err, size_t maxSize) {
-    FILE* f = std::fopen(path.c_str(), "rb");
+    FILE* f = zq_os::OpenFile(path, "rb");
     if (f == nullptr) {
         if (err) *err = path + ": " + std::strerror(errno);
         return false;
@@ -81,9 +53,9 @@ bool ReadFileBytes(const std::string& path, std::vector<uint8_t>* out, std::stri
     // twice over and doubled the start's peak memory; a regular file's size
     // is known, so the buffer is made that big once. The loop below still
     // copes with a file that grows or shrinks while it is read.
-    struct stat st;
-    if (::fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-        bytes.reserve(std::min(static_cast<size_t>(st.st_size), maxSize));
+    uint64_t size = 0;
+    if (zq_os::RegularFileSize(f, &size) && size > 0) {
+        bytes.reserve(static_cast<size_t>(std::min<uint64_t>(size, maxSize)));
         AdviseHugePages(bytes.data(), bytes.capacity());
     }
     uint8_t buf[65536];
@@ -106,24 +78,21 @@ bool ReadFileBytes(const std::string& path, std::vector<uint8_t>* out, std::stri
     return true;
 }
 
-bool FileExists(const std::string& path) {
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0;
-}
+bool FileExists(const std::string& path) { return zq_os::PathExists(path); }
 
 bool ReplaceFile(const std::string& path, const std::vector<uint8_t>& data, std::string* err) {
     const std::string tmp = path + ".tmp";
     errno = 0;
     if (!currentOps->writeAll(tmp, data.data(), data.size())) {
         const int e = errno;
-        std::remove(tmp.c_str());
+        zq_os::RemoveFile(tmp);
         if (err) *err = tmp + ": cannot be written" + Reason(e);
         return false;
     }
     errno = 0;
     if (!currentOps->rename(tmp, path)) {
         const int e = errno;
-        std::remove(tmp.c_str());
+        zq_os::RemoveFile(tmp);
         if (err) *err = path + ": cannot be replaced" + Reason(e);
         return false;
     }

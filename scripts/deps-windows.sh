@@ -1,0 +1,168 @@
+#!/usr/bin/env bash
+# Builds the libraries the Windows program links statically (zlib, libpng,
+# FreeType, SDL2, SDL2_ttf, SDL2_mixer) from Debian's own source packages
+# with the mingw-w64 cross compiler, into build-deps/windows/prefix.
+#
+# The result is kept: it is built again only when this script or one of the
+# source versions changes. Installs the cross tools and adds source entries
+# for the archive the machine already uses when they are missing.
+#
+#   bash scripts/deps-windows.sh          # prints the prefix on its last line
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cache="$root/build-deps/windows"
+prefix="$cache/prefix"
+host=x86_64-w64-mingw32
+jobs=$(nproc)
+sources=(zlib libpng1.6 freetype libsdl2 libsdl2-ttf libsdl2-mixer)
+
+as_root() {
+  if [[ $(id -u) -eq 0 ]]; then "$@"; else sudo "$@"; fi
+}
+
+need_packages() {
+  local missing=() pkg
+  for pkg in "$@"; do
+    dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
+  done
+  if ((${#missing[@]})); then
+    echo "Installing: ${missing[*]}"
+    as_root apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive as_root apt-get -o DPkg::Lock::Timeout=900 install -y -qq "${missing[@]}"
+  fi
+}
+
+# Source entries for the Debian archive the machine installs from, in a file
+# of our own; the machine's own lists are left as they are.
+add_source_entries() {
+  if apt-cache showsrc libsdl2 2>/dev/null | grep -q '^Package:'; then return; fi
+  local out=/etc/apt/sources.list.d/zentoquest-deb-src.sources tmp f
+  # Entries that exist but were never fetched only need an update.
+  if grep -qsE '^(Types:.*deb-src|deb-src[[:space:]])' /etc/apt/sources.list /etc/apt/sources.list.d/*.list \
+    /etc/apt/sources.list.d/*.sources; then
+    as_root apt-get update -qq
+    if apt-cache showsrc libsdl2 2>/dev/null | grep -q '^Package:'; then return; fi
+  fi
+  tmp=$(mktemp)
+  # deb822 files: every binary stanza of a Debian archive, as deb-src.
+  for f in /etc/apt/sources.list.d/*.sources; do
+    [[ -e "$f" && "$f" != "$out" ]] || continue
+    awk 'BEGIN { RS = ""; ORS = "\n\n" }
+         /(^|\n)Types:[ \t]*deb[ \t]*(\n|$)/ && /debian\.org/ {
+           sub(/Types:[^\n]*/, "Types: deb-src"); print }' "$f" >>"$tmp"
+  done
+  # One-line lists.
+  for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+    [[ -e "$f" ]] || continue
+    grep -E '^deb[[:space:]]+[^[]*debian\.org' "$f" 2>/dev/null | while read -r _ uri suite components; do
+      printf 'Types: deb-src\nURIs: %s\nSuites: %s\nComponents: %s\n\n' "$uri" "$suite" "$components" >>"$tmp"
+    done
+  done
+  if [[ ! -s "$tmp" ]]; then
+    echo "deps-windows: no Debian archive found in /etc/apt to take sources from" >&2
+    exit 1
+  fi
+  echo "Adding source entries: $out"
+  as_root install -m 644 "$tmp" "$out"
+  rm -f "$tmp"
+  as_root apt-get update -qq
+}
+
+need_packages g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 \
+  mingw-w64-tools dpkg-dev make autoconf automake libtool pkg-config cmake googletest
+add_source_entries
+
+# The stamp: this script and the source versions on offer.
+available() { apt-cache showsrc --only-source "$1" 2>/dev/null | awk '/^Version:/ { print $2 }' | sort -Vru; }
+versions=""
+for s in "${sources[@]}"; do
+  v=$(available "$s" | tr '\n' ' ')
+  [[ -n "$v" ]] || { echo "deps-windows: no source package $s" >&2; exit 1; }
+  versions+="$s=$v"
+done
+stamp="$(sha256sum "$0" | cut -d' ' -f1) $versions"
+if [[ -f "$cache/stamp" && "$(cat "$cache/stamp")" == "$stamp" && -f "$prefix/lib/libSDL2_mixer.a" ]]; then
+  echo "$prefix"
+  exit 0
+fi
+
+# The sources are fetched again only when the archive offers other versions.
+rm -rf "$prefix"
+mkdir -p "$prefix/lib" "$prefix/include"
+if [[ "$(cat "$cache/src/versions" 2>/dev/null)" != "$versions" ]]; then
+  rm -rf "$cache/src"
+  mkdir -p "$cache/src"
+  cd "$cache/src"
+  # The newest version the archive serves (a security update's source may
+  # be missing from a mirror that carries its binaries).
+  for s in "${sources[@]}"; do
+    got=""
+    for v in $(available "$s"); do
+      if apt-get source -qq --only-source "$s=$v" >"$cache/fetch.log" 2>&1; then
+        got=$v
+        break
+      fi
+    done
+    [[ -n "$got" ]] || { cat "$cache/fetch.log" >&2; echo "deps-windows: cannot fetch the source of $s" >&2; exit 1; }
+    echo "source $s $got"
+  done
+  echo "$versions" >"$cache/src/versions"
+fi
+cd "$cache/src"
+srcdir() { find "$cache/src" -maxdepth 1 -type d -name "$1-*" | sort | head -n 1; }
+
+export PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig"
+export PKG_CONFIG_PATH=""
+export CPPFLAGS="-I$prefix/include"
+export LDFLAGS="-L$prefix/lib"
+cross=(--host="$host" --prefix="$prefix" --disable-shared --enable-static)
+
+echo "zlib"
+(cd "$(srcdir zlib)" && mkdir -p "$cache/zlib" &&
+  for c in adler32 compress crc32 deflate gzclose gzlib gzread gzwrite infback inffast inflate inftrees trees \
+    uncompr zutil; do
+    "$host-gcc" -O2 -c "$c.c" -o "$cache/zlib/$c.o" || exit 1
+  done &&
+  "$host-ar" rcs "$prefix/lib/libz.a" "$cache"/zlib/*.o && mkdir -p "$prefix/include" && cp zlib.h zconf.h "$prefix/include/")
+mkdir -p "$prefix/lib/pkgconfig"
+v=$(sed -n 's/^#define ZLIB_VERSION "\(.*\)"/\1/p' "$prefix/include/zlib.h")
+printf 'prefix=%s\nlibdir=${prefix}/lib\nincludedir=${prefix}/include\nName: zlib\nDescription: zlib\nVersion: %s\nLibs: -L${libdir} -lz\nCflags: -I${includedir}\n' \
+  "$prefix" "$v" >"$prefix/lib/pkgconfig/zlib.pc"
+
+echo "libpng"
+(cd "$(srcdir libpng1.6)" && ./configure -q "${cross[@]}" && make -s -j"$jobs" && make -s install)
+
+echo "FreeType"
+(cd "$(srcdir freetype)" && ./configure -q "${cross[@]}" --without-zlib --without-png --without-harfbuzz \
+  --without-bzip2 --without-brotli && make -s -j"$jobs" && make -s install)
+
+echo "SDL2"
+(cd "$(srcdir libsdl2)" && ./configure -q "${cross[@]}" && make -s -j"$jobs" && make -s install)
+
+echo "SDL2_ttf"
+(cd "$(srcdir libsdl2-ttf)" && ./configure -q "${cross[@]}" --with-sdl-prefix="$prefix" \
+  --disable-harfbuzz --disable-freetype-builtin --disable-harfbuzz-builtin && make -s -j"$jobs" && make -s install)
+
+echo "SDL2_mixer"
+(cd "$(srcdir libsdl2-mixer)" && ./configure -q "${cross[@]}" --with-sdl-prefix="$prefix" \
+  --enable-music-wave --enable-music-mp3 --enable-music-mp3-drmp3 --disable-music-mp3-mpg123 \
+  --disable-music-ogg --disable-music-flac --disable-music-opus --disable-music-mod --disable-music-midi \
+  --disable-music-cmd && make -s -j"$jobs" && make -s install)
+
+echo "GoogleTest"
+cmake -S /usr/src/googletest -B "$cache/googletest" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+  -DZQ_WINDOWS_DEPS="$prefix" -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_BUILD_TYPE=Release -DBUILD_GMOCK=OFF \
+  -Dgtest_disable_pthreads=OFF >/dev/null
+cmake --build "$cache/googletest" -j"$jobs" >/dev/null
+cmake --install "$cache/googletest" >/dev/null
+
+# The licence texts of what the program carries, for the zip.
+mkdir -p "$prefix/licenses"
+cp "$(srcdir zlib)/debian/copyright" "$prefix/licenses/zlib.txt"
+cp "$(srcdir libpng1.6)/LICENSE" "$prefix/licenses/libpng.txt"
+cp "$(srcdir freetype)/docs/FTL.TXT" "$prefix/licenses/FreeType.txt"
+cp "$(srcdir libsdl2)/LICENSE.txt" "$prefix/licenses/SDL2.txt"
+cp "$(srcdir libsdl2-ttf)/LICENSE.txt" "$prefix/licenses/SDL2_ttf.txt"
+cp "$(srcdir libsdl2-mixer)/LICENSE.txt" "$prefix/licenses/SDL2_mixer.txt"
+echo "$stamp" >"$cache/stamp"
+echo "$prefix"
