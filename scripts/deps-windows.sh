@@ -80,17 +80,15 @@ for s in "${sources[@]}"; do
   [[ -n "$v" ]] || { echo "deps-windows: no source package $s" >&2; exit 1; }
   versions+="$s=$v"
 done
-stamp="$(sha256sum "$0" | cut -d' ' -f1) $versions"
-if [[ -f "$cache/stamp" && "$(cat "$cache/stamp")" == "$stamp" && -f "$prefix/lib/libSDL2_mixer.a" ]]; then
+if [[ -f "$cache/stamp" && "$(cat "$cache/stamp")" == "$(sha256sum "$0" | cut -d' ' -f1) $versions" ]]; then
   echo "$prefix"
   exit 0
 fi
 
-# The sources are fetched again only when the archive offers other versions.
-rm -rf "$prefix"
-mkdir -p "$prefix/lib" "$prefix/include"
+# The sources are fetched again only when the archive offers other versions;
+# then everything is built afresh.
 if [[ "$(cat "$cache/src/versions" 2>/dev/null)" != "$versions" ]]; then
-  rm -rf "$cache/src"
+  rm -rf "$cache/src" "$cache/done" "$prefix"
   mkdir -p "$cache/src"
   cd "$cache/src"
   # The newest version the archive serves (a security update's source may
@@ -108,7 +106,7 @@ if [[ "$(cat "$cache/src/versions" 2>/dev/null)" != "$versions" ]]; then
   done
   echo "$versions" >"$cache/src/versions"
 fi
-cd "$cache/src"
+mkdir -p "$prefix/lib/pkgconfig" "$prefix/include" "$prefix/licenses" "$cache/done"
 srcdir() { find "$cache/src" -maxdepth 1 -type d -name "$1-*" | sort | head -n 1; }
 
 export PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig"
@@ -116,53 +114,92 @@ export PKG_CONFIG_PATH=""
 export CPPFLAGS="-I$prefix/include"
 export LDFLAGS="-L$prefix/lib"
 cross=(--host="$host" --prefix="$prefix" --disable-shared --enable-static)
+cmake_cross=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DZQ_WINDOWS_DEPS="$prefix"
+  -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=OFF)
 
-echo "zlib"
-(cd "$(srcdir zlib)" && mkdir -p "$cache/zlib" &&
+# A pkg-config file for a library built without one.
+pc() { # name version requires libs
+  printf 'prefix=%s\nlibdir=${prefix}/lib\nincludedir=${prefix}/include\nName: %s\nDescription: %s\nVersion: %s\nRequires: %s\nLibs: -L${libdir} %s\nCflags: -I${includedir} -I${includedir}/SDL2\n' \
+    "$prefix" "$1" "$1" "$2" "$3" "$4" >"$prefix/lib/pkgconfig/$1.pc"
+}
+
+build_zlib() {
+  cd "$(srcdir zlib)"
+  mkdir -p "$cache/zlib"
   for c in adler32 compress crc32 deflate gzclose gzlib gzread gzwrite infback inffast inflate inftrees trees \
     uncompr zutil; do
-    "$host-gcc" -O2 -c "$c.c" -o "$cache/zlib/$c.o" || exit 1
-  done &&
-  "$host-ar" rcs "$prefix/lib/libz.a" "$cache"/zlib/*.o && mkdir -p "$prefix/include" && cp zlib.h zconf.h "$prefix/include/")
-mkdir -p "$prefix/lib/pkgconfig"
-v=$(sed -n 's/^#define ZLIB_VERSION "\(.*\)"/\1/p' "$prefix/include/zlib.h")
-printf 'prefix=%s\nlibdir=${prefix}/lib\nincludedir=${prefix}/include\nName: zlib\nDescription: zlib\nVersion: %s\nLibs: -L${libdir} -lz\nCflags: -I${includedir}\n' \
-  "$prefix" "$v" >"$prefix/lib/pkgconfig/zlib.pc"
+    "$host-gcc" -O2 -c "$c.c" -o "$cache/zlib/$c.o"
+  done
+  "$host-ar" rcs "$prefix/lib/libz.a" "$cache"/zlib/*.o
+  cp zlib.h zconf.h "$prefix/include/"
+  pc zlib "$(sed -n 's/^#define ZLIB_VERSION "\(.*\)"/\1/p' zlib.h)" "" -lz
+  cp debian/copyright "$prefix/licenses/zlib.txt"
+}
 
-echo "libpng"
-(cd "$(srcdir libpng1.6)" && ./configure -q "${cross[@]}" && make -s -j"$jobs" && make -s install)
+build_libpng() {
+  cd "$(srcdir libpng1.6)"
+  ./configure -q "${cross[@]}"
+  make -s -j"$jobs"
+  make -s install
+  cp LICENSE "$prefix/licenses/libpng.txt"
+}
 
-echo "FreeType"
-(cd "$(srcdir freetype)" && ./configure -q "${cross[@]}" --without-zlib --without-png --without-harfbuzz \
-  --without-bzip2 --without-brotli && make -s -j"$jobs" && make -s install)
+build_freetype() {
+  cd "$(srcdir freetype)"
+  ./configure -q "${cross[@]}" --without-zlib --without-png --without-harfbuzz --without-bzip2 --without-brotli
+  make -s -j"$jobs"
+  make -s install
+  cp docs/FTL.TXT "$prefix/licenses/FreeType.txt"
+}
 
-echo "SDL2"
-(cd "$(srcdir libsdl2)" && ./configure -q "${cross[@]}" && make -s -j"$jobs" && make -s install)
+build_sdl2() {
+  cd "$(srcdir libsdl2)"
+  ./configure -q "${cross[@]}"
+  make -s -j"$jobs"
+  make -s install
+  cp LICENSE.txt "$prefix/licenses/SDL2.txt"
+}
 
-echo "SDL2_ttf"
-(cd "$(srcdir libsdl2-ttf)" && ./configure -q "${cross[@]}" --with-sdl-prefix="$prefix" \
-  --disable-harfbuzz --disable-freetype-builtin --disable-harfbuzz-builtin && make -s -j"$jobs" && make -s install)
+build_sdl2_ttf() {
+  cd "$(srcdir libsdl2-ttf)"
+  cmake -S . -B "$cache/build-ttf" "${cmake_cross[@]}" -DSDL2TTF_SAMPLES=OFF -DSDL2TTF_VENDORED=OFF \
+    -DSDL2TTF_HARFBUZZ=OFF >/dev/null
+  cmake --build "$cache/build-ttf" -j"$jobs" >/dev/null
+  cmake --install "$cache/build-ttf" >/dev/null
+  lib=$(basename "$(ls "$prefix"/lib/libSDL2_ttf*.a | head -n 1)" .a)
+  pc SDL2_ttf 2.20.1 "sdl2 freetype2" "-l${lib#lib}"
+  cp LICENSE.txt "$prefix/licenses/SDL2_ttf.txt"
+}
 
-echo "SDL2_mixer"
-(cd "$(srcdir libsdl2-mixer)" && ./configure -q "${cross[@]}" --with-sdl-prefix="$prefix" \
-  --enable-music-wave --enable-music-mp3 --enable-music-mp3-drmp3 --disable-music-mp3-mpg123 \
-  --disable-music-ogg --disable-music-flac --disable-music-opus --disable-music-mod --disable-music-midi \
-  --disable-music-cmd && make -s -j"$jobs" && make -s install)
+# Music as WAV and MP3 (the built-in dr_mp3), no outside codec libraries.
+build_sdl2_mixer() {
+  cd "$(srcdir libsdl2-mixer)"
+  cmake -S . -B "$cache/build-mixer" "${cmake_cross[@]}" -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_VENDORED=OFF \
+    -DSDL2MIXER_DEPS_SHARED=OFF -DSDL2MIXER_CMD=OFF -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MIDI=OFF \
+    -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_VORBIS=OFF -DSDL2MIXER_MP3=ON -DSDL2MIXER_MP3_DRMP3=ON \
+    -DSDL2MIXER_MP3_MPG123=OFF -DSDL2MIXER_WAVE=ON >/dev/null
+  cmake --build "$cache/build-mixer" -j"$jobs" >/dev/null
+  cmake --install "$cache/build-mixer" >/dev/null
+  lib=$(basename "$(ls "$prefix"/lib/libSDL2_mixer*.a | head -n 1)" .a)
+  pc SDL2_mixer 2.6.2 sdl2 "-l${lib#lib} -lwinmm"
+  cp LICENSE.txt "$prefix/licenses/SDL2_mixer.txt"
+}
 
-echo "GoogleTest"
-cmake -S /usr/src/googletest -B "$cache/googletest" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
-  -DZQ_WINDOWS_DEPS="$prefix" -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_BUILD_TYPE=Release -DBUILD_GMOCK=OFF \
-  -Dgtest_disable_pthreads=OFF >/dev/null
-cmake --build "$cache/googletest" -j"$jobs" >/dev/null
-cmake --install "$cache/googletest" >/dev/null
+# GoogleTest for the Windows build of the tests, from Debian's googletest.
+build_googletest() {
+  cmake -S /usr/src/googletest -B "$cache/build-googletest" "${cmake_cross[@]}" -DBUILD_GMOCK=OFF >/dev/null
+  cmake --build "$cache/build-googletest" -j"$jobs" >/dev/null
+  cmake --install "$cache/build-googletest" >/dev/null
+}
 
-# The licence texts of what the program carries, for the zip.
-mkdir -p "$prefix/licenses"
-cp "$(srcdir zlib)/debian/copyright" "$prefix/licenses/zlib.txt"
-cp "$(srcdir libpng1.6)/LICENSE" "$prefix/licenses/libpng.txt"
-cp "$(srcdir freetype)/docs/FTL.TXT" "$prefix/licenses/FreeType.txt"
-cp "$(srcdir libsdl2)/LICENSE.txt" "$prefix/licenses/SDL2.txt"
-cp "$(srcdir libsdl2-ttf)/LICENSE.txt" "$prefix/licenses/SDL2_ttf.txt"
-cp "$(srcdir libsdl2-mixer)/LICENSE.txt" "$prefix/licenses/SDL2_mixer.txt"
-echo "$stamp" >"$cache/stamp"
+# Each step runs again only when its recipe or the versions change, so that
+# mending one step does not rebuild the others.
+for step in zlib libpng freetype sdl2 sdl2_ttf sdl2_mixer googletest; do
+  key=$(printf '%s\n%s\n' "$versions" "$(declare -f "build_$step")" | sha256sum | cut -d' ' -f1)
+  [[ "$(cat "$cache/done/$step" 2>/dev/null)" == "$key" ]] && continue
+  echo "Building $step for Windows"
+  (set -e; "build_$step")
+  echo "$key" >"$cache/done/$step"
+done
+echo "$(sha256sum "$0" | cut -d' ' -f1) $versions" >"$cache/stamp"
 echo "$prefix"

@@ -1,12 +1,15 @@
 // Windows: paths go to the wide ("W") calls as UTF-16, the program is a GUI
 // program that borrows its parent's console when it has one.
+// windows.h first: the other system headers build on its types.
+// clang-format off
+#include <windows.h>
 #include <io.h>
 #include <knownfolders.h>
 #include <mmsystem.h>
 #include <shellapi.h>
 #include <shlobj.h>
 #include <sys/stat.h>
-#include <windows.h>
+// clang-format on
 
 #include <algorithm>
 #include <cerrno>
