@@ -3,12 +3,15 @@
 # icon, beside it the data a native build made (ZQ_HOST_BUILD) and the fonts.
 enable_language(RC)
 
+# mingw-w64's time.h has the reentrant localtime_r only when asked.
+add_compile_definitions(_POSIX_THREAD_SAFE_FUNCTIONS=200112L)
+
 # libstdc++, libgcc and winpthread inside the .exe.
 add_link_options(-static -static-libgcc -static-libstdc++)
 
 set(ZQ_HOST_BUILD "" CACHE PATH "A native build of this tree whose tools made the game's data")
-if(NOT ZQ_HOST_BUILD OR NOT EXISTS ${ZQ_HOST_BUILD}/bin/KT.DAT)
-  message(FATAL_ERROR "ZQ_HOST_BUILD must name a native build with the game's data (bin/KT.DAT); "
+if(NOT ZQ_HOST_BUILD OR NOT EXISTS ${ZQ_HOST_BUILD}/CMakeCache.txt)
+  message(FATAL_ERROR "ZQ_HOST_BUILD must name a native build of this tree, whose tools make the game's data; "
                       "scripts/windows.sh makes one")
 endif()
 get_filename_component(ZQ_HOST_BUILD ${ZQ_HOST_BUILD} ABSOLUTE)

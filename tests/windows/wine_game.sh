@@ -29,8 +29,8 @@ dos() { printf 'Z:%s' "$1"; }
 clock=(--clock 1800000000)
 
 # The replays: a new game, the opening, a talk with the king, out onto the
-# fields and into a battle, then the field menu's save into slot 1 and its
-# quit; the second continues from slot 1.
+# fields and a battle, then the field menu's save into slot 1 and its quit
+# (tick 6700); the second continues from slot 1.
 first=$here/replays/talk_fight_save.txt
 second=$here/replays/continue.txt
 
@@ -75,32 +75,37 @@ program-file)
   ;;
 
 same-replay)
+  # Three runs on each side: the first replay stopped in its battle, the
+  # whole first replay, and the continued game.
   mkdir -p "$work/linux" "$work/windows"
   for side in linux windows; do
-    for run in first second; do
-      replay=$first
-      [[ $run == second ]] && replay=$second
-      out=$work/$side
-      args=(--headless "${clock[@]}" --ticks 4000)
+    out=$work/$side
+    for run in battle first second; do
+      replay=$first ticks=8000
+      [[ $run == battle ]] && ticks=5000
+      [[ $run == second ]] && replay=$second ticks=300
+      args=(--headless "${clock[@]}" --ticks "$ticks")
       if [[ $side == linux ]]; then
-        "$nativebin/zentoquest" "${args[@]}" --save-dir "$out" --input "$replay" --dump-state "$out/$run.json" \
+        "$nativebin/zentoquest" "${args[@]}" --save-dir "$out/$run" --input "$replay" --dump-state "$out/$run.json" \
           --screenshot "$out/$run.png" || fail "linux $run run"
       else
-        "$wine" "$winbin/zentoquest.exe" "${args[@]}" --save-dir "$(dos "$out")" --input "$(dos "$replay")" \
+        "$wine" "$winbin/zentoquest.exe" "${args[@]}" --save-dir "$(dos "$out/$run")" --input "$(dos "$replay")" \
           --dump-state "$(dos "$out/$run.json")" --screenshot "$(dos "$out/$run.png")" || fail "windows $run run"
       fi
-      [[ $run == first ]] && cp "$out/KTSAVE.BIN" "$out/first.save"
+      # The continued game starts from the first replay's save.
+      [[ $run == first ]] && cp -r "$out/first" "$out/second"
     done
   done
-  for f in first.json second.json; do
+  for f in battle.json first.json second.json; do
     diff <(grep -v '"appDir"' "$work/linux/$f") <(grep -v '"appDir"' "$work/windows/$f") >&2 ||
       fail "$f differs between Linux and Windows"
   done
-  for f in first.png second.png first.save KTSAVE.BIN; do
+  for f in battle.png first.png second.png first/KTSAVE.BIN; do
     cmp "$work/linux/$f" "$work/windows/$f" || fail "$f differs between Linux and Windows"
   done
-  grep -q '"questionsAsked": [1-9]' "$work/linux/first.json" || fail "the first replay fought no battle"
-  continued_at "$work/windows/second.json" "$work/windows/first.save"
+  grep -q '"scene": 6,' "$work/linux/battle.json" || fail "the replay is not in a battle at tick 5000"
+  grep -q '"questionsAsked": [1-9]' "$work/linux/battle.json" || fail "the battle asked no question"
+  continued_at "$work/windows/second.json" "$work/windows/first/KTSAVE.BIN"
   echo "same state, pictures and save on Linux and Windows"
   ;;
 
@@ -110,12 +115,11 @@ japanese-folder)
   cp "$first" "$second" "$work/"
   # Started as from Explorer: no options naming folders; the program finds
   # its data beside itself and saves there.
-  (cd "$game" && "$wine" ./zentoquest.exe --headless "${clock[@]}" --ticks 4000 --input "$(dos "$work/talk_fight_save.txt")" \
+  (cd "$game" && "$wine" ./zentoquest.exe --headless "${clock[@]}" --ticks 8000 --input "$(dos "$work/talk_fight_save.txt")" \
     --dump-state "$(dos "$work/first.json")") || fail "first run"
   [[ -f "$game/KTSAVE.BIN" ]] || fail "no save beside the program in the Japanese folder"
   [[ $(wc -c <"$game/KTSAVE.BIN") -eq 2048 ]] || fail "the save is not 2048 bytes"
-  grep -q '"questionsAsked": [1-9]' "$work/first.json" || fail "the replay fought no battle"
-  (cd "$game" && "$wine" ./zentoquest.exe --headless "${clock[@]}" --ticks 4000 --input "$(dos "$work/continue.txt")" \
+  (cd "$game" && "$wine" ./zentoquest.exe --headless "${clock[@]}" --ticks 300 --input "$(dos "$work/continue.txt")" \
     --dump-state "$(dos "$work/second.json")") || fail "second run"
   continued_at "$work/second.json" "$game/KTSAVE.BIN"
   grep -q '"appDir": ".*ゼントクエスト/"' "$work/second.json" || fail "appDir does not name the Japanese folder"
@@ -140,15 +144,15 @@ read-only-folder)
   fi
   play() {
     "${as[@]}" env HOME="$work/home" WINEPREFIX="$own_prefix" WINEUSERNAME=プレイヤー "$wine" "$game/zentoquest.exe" \
-      --headless "${clock[@]}" --ticks 4000 "$@"
+      --headless "${clock[@]}" "$@"
   }
-  play --input "$(dos "$work/talk_fight_save.txt")" --dump-state "$(dos "$work/out/first.json")" >"$work/out/log" 2>&1 ||
+  play --ticks 8000 --input "$(dos "$work/talk_fight_save.txt")" --dump-state "$(dos "$work/out/first.json")" >"$work/out/log" 2>&1 ||
     { cat "$work/out/log" >&2; fail "first run"; }
   [[ ! -e "$game/KTSAVE.BIN" ]] || fail "a save in the read-only folder"
   save=$(find "$own_prefix/drive_c/users" -path '*/AppData/Roaming/zentoquest/KTSAVE.BIN' | head -n 1)
   [[ -n "$save" ]] || fail "no save in %APPDATA%\\zentoquest"
   [[ "$save" == */users/プレイヤー/* ]] || echo "note: Wine kept its own user name: $save"
-  play --input "$(dos "$work/continue.txt")" --dump-state "$(dos "$work/out/second.json")" >>"$work/out/log" 2>&1 ||
+  play --ticks 300 --input "$(dos "$work/continue.txt")" --dump-state "$(dos "$work/out/second.json")" >>"$work/out/log" 2>&1 ||
     { cat "$work/out/log" >&2; fail "second run"; }
   continued_at "$work/out/second.json" "$save"
   echo "saved to and continued from ${save#"$own_prefix/"}"

@@ -56,6 +56,11 @@ std::string SystemUserDataDirectory();
 // The user's pictures folder where the system names one, else "".
 std::string SystemPicturesDirectory();
 
+// Text between UTF-8 and Windows' code page 932 (Shift-JIS with NEC and
+// IBM extensions), the code of the game's texts: a character without a form
+// in the target, or a broken one in the source, becomes '?' and clears *ok.
+std::string ConvertText(bool toSjis, const std::string& in, bool* ok);
+
 // Process start: the arguments as UTF-8 (on Windows from the wide command
 // line), the finest timer resolution, a console for text output when one
 // is there. Call first thing in main.

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "data/files/sjis.h"
 #include "platform/os/os.h"
 
 namespace zq_os {
@@ -248,6 +249,62 @@ bool LogErrorsTo(const std::string& path) {
 void ShowFatalError(const std::string& text) {
     std::fprintf(stderr, "zentoquest: %s\n", text.c_str());
     if (!gWatched) MessageBoxW(nullptr, Wide(text).c_str(), L"ZENTO QUEST", MB_OK | MB_ICONERROR);
+}
+
+namespace {
+
+constexpr UINT kSjisCodePage = 932;
+
+int Utf8CharLength(unsigned char b) {
+    if (b >= 0xF0) return 4;
+    if (b >= 0xE0) return 3;
+    if (b >= 0xC0) return 2;
+    return 1;
+}
+
+// One character at a time, so that a character without a form becomes one
+// '?' and the rest of the text still converts.
+bool SjisCharToUtf8(const char* c, int len, std::string* out) {
+    wchar_t w[2];
+    const int n = MultiByteToWideChar(kSjisCodePage, MB_ERR_INVALID_CHARS, c, len, w, 2);
+    if (n <= 0) return false;
+    *out += Narrow(w, static_cast<size_t>(n));
+    return true;
+}
+
+bool Utf8CharToSjis(const char* c, int len, std::string* out) {
+    wchar_t w[2];
+    const int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, c, len, w, 2);
+    if (n <= 0) return false;
+    char m[4];
+    BOOL lossy = FALSE;
+    const int k =
+        WideCharToMultiByte(kSjisCodePage, WC_NO_BEST_FIT_CHARS, w, n, m, sizeof m, nullptr, &lossy);
+    if (k <= 0 || lossy) return false;
+    out->append(m, static_cast<size_t>(k));
+    return true;
+}
+
+}  // namespace
+
+std::string ConvertText(bool toSjis, const std::string& in, bool* ok) {
+    if (ok) *ok = true;
+    std::string out;
+    size_t i = 0;
+    while (i < in.size()) {
+        const auto b = static_cast<unsigned char>(in[i]);
+        size_t len = toSjis ? Utf8CharLength(b) : SjisCharLength(b);
+        if (len > in.size() - i) len = in.size() - i;
+        const bool done = b < 0x80 ? (out.push_back(static_cast<char>(b)), true)
+                          : toSjis ? Utf8CharToSjis(in.data() + i, static_cast<int>(len), &out)
+                                   : SjisCharToUtf8(in.data() + i, static_cast<int>(len), &out);
+        if (!done) {
+            if (ok) *ok = false;
+            out.push_back('?');
+        }
+        i += len;
+    }
+    return out;
 }
 
 }  // namespace zq_os
