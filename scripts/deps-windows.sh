@@ -146,7 +146,10 @@ build_libpng() {
 
 build_freetype() {
   cd "$(srcdir freetype)"
-  ./configure -q "${cross[@]}" --without-zlib --without-png --without-harfbuzz --without-bzip2 --without-brotli
+  # With the zlib libpng needs anyway: "without zlib" would build FreeType's
+  # own copy of it, whose symbols clash with the real one.
+  make -s distclean >/dev/null 2>&1 || true
+  ./configure -q "${cross[@]}" --with-zlib=yes --without-png --without-harfbuzz --without-bzip2 --without-brotli
   make -s -j"$jobs"
   make -s install
   cp docs/FTL.TXT "$prefix/licenses/FreeType.txt"

@@ -61,6 +61,7 @@ program-file)
   # Windows' own DLLs only: nothing of SDL, the C++ runtime or pthreads.
   allowed=' kernel32.dll user32.dll gdi32.dll winmm.dll imm32.dll ole32.dll oleaut32.dll version.dll advapi32.dll
     setupapi.dll shell32.dll msvcrt.dll shlwapi.dll cfgmgr32.dll hid.dll '
+  allowed=" $(echo $allowed) "
   dlls=$(sed -n 's/^[[:space:]]*DLL Name: //p' <<<"$dump" | tr 'A-Z' 'a-z')
   [[ -n "$dlls" ]] || fail "no import table found"
   for dll in $dlls; do
