@@ -64,9 +64,16 @@ TEST(UserDirectories, FollowTheXdgVariablesOnlyWhenAbsolute) {
         const char* data;
         const char* config;
     } cases[] = {
-        {{"/home/p", "", ""}, "/home/p/.local/share/zentoquest/", "/home/p/.config/zentoquest/config.txt"},
-        {{"/home/p/", "/x/data", "/x/conf/"}, "/x/data/zentoquest/", "/x/conf/zentoquest/config.txt"},
-        {{"/home/p", "rel/data", "rel"},
+        {{"/home/p", "", "", "", ""},
+         "/home/p/.local/share/zentoquest/",
+         "/home/p/.config/zentoquest/config.txt"},
+        {{"/home/p/", "/x/data", "/x/conf/", "", ""}, "/x/data/zentoquest/", "/x/conf/zentoquest/config.txt"},
+        // A system with a folder of its own for the game (Windows' %APPDATA%)
+        // keeps the save and the config there, whatever XDG says.
+        {{"/home/p", "/x/data", "/x/conf", "C:/Users/ぱ/AppData/Roaming/zentoquest", ""},
+         "C:/Users/ぱ/AppData/Roaming/zentoquest/",
+         "C:/Users/ぱ/AppData/Roaming/zentoquest/config.txt"},
+        {{"/home/p", "rel/data", "rel", "", ""},
          "/home/p/.local/share/zentoquest/",
          "/home/p/.config/zentoquest/config.txt"},
     };
@@ -78,7 +85,7 @@ TEST(UserDirectories, FollowTheXdgVariablesOnlyWhenAbsolute) {
 
 TEST(UserDirectories, PicturesAsXdgUserDirNamesThem) {
     const std::string home = TempFolder("pictures");
-    DesktopEnv env{home, "", home + "conf"};
+    DesktopEnv env{home, "", home + "conf", "", ""};
     EXPECT_EQ(PicturesDirectory(env), home + "Pictures/");  // no user-dirs.dirs
     ASSERT_TRUE(MakeDirectories(home + "conf/"));
     struct Case {
@@ -106,7 +113,7 @@ class SaveDirectory : public ::testing::Test {
         root_ = TempFolder("save");
         data_ = root_ + "share/zentoquest/";
         ASSERT_TRUE(MakeDirectories(data_));
-        env_ = {root_ + "home", root_ + "xdg", ""};
+        env_ = {root_ + "home", root_ + "xdg", "", "", ""};
     }
     bool Choose(const std::string& option, bool (*writable)(const std::string&)) {
         return ChooseSaveDirectory(data_, option, env_, &dir_, &note_, &error_, writable);

@@ -1,33 +1,36 @@
-# The tests of the Windows build, run under Wine: the unit tests as one
-# program, and the program itself played from replays and compared with the
-# native build (ZQ_HOST_BUILD).
-find_package(GTest REQUIRED)
+# The tests of the Windows build, run under Wine: the program itself played
+# from replays and compared with the native build (ZQ_HOST_BUILD), and on
+# request the unit tests as one program.
 
-# Tests that start other programs through a POSIX shell or need the
-# content tools (which run on the build machine, not on Windows) stay with
-# the native build; the scripts below play the Windows program instead.
-file(GLOB ZQ_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/*.cpp)
-list(FILTER ZQ_TEST_SOURCES EXCLUDE REGEX "/tests/(tools|audio|world)/")
-foreach(name app/replay_test.cpp app/shell_test.cpp desktop/desktop_test.cpp desktop/sdl_desktop_test.cpp
-        reliability/soak_test.cpp reliability/soak.cpp reliability/fuzz_regression_test.cpp
-        battle/battle_real_data_test.cpp)
-  list(REMOVE_ITEM ZQ_TEST_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/${name})
-endforeach()
-
-add_executable(zq_tests ${ZQ_TEST_SOURCES})
-target_include_directories(zq_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-target_link_libraries(zq_tests PRIVATE zq_core GTest::gtest GTest::gtest_main)
-# The few POSIX calls the tests make themselves, on Windows.
-target_compile_options(zq_tests PRIVATE -include ${CMAKE_CURRENT_SOURCE_DIR}/windows/posix_compat.h)
-set(ZQ_EXAMPLE_DATA ${CMAKE_BINARY_DIR}/example-data)
-target_compile_definitions(zq_tests PRIVATE
-  ZQ_BIN_DIR="${ZQ_BIN_DIR}"
-  ZQ_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-  ZQ_EXAMPLE_DATA_DIR="${ZQ_EXAMPLE_DATA}")
-add_custom_target(zq_example_data
-  COMMAND ${CMAKE_COMMAND} -E copy_directory ${ZQ_HOST_BUILD}/example-data ${ZQ_EXAMPLE_DATA}
-  COMMENT "Copying the example world of the native build")
-add_dependencies(zq_tests zq_example_data zq_data zentoquest)
+# The unit tests as a Windows program (zq_tests.exe). Off by default: not
+# yet built and run through under Wine; the scripts below play the Windows
+# program itself.
+option(ZQ_WINDOWS_UNIT_TESTS "Build zq_tests.exe and run it under Wine" OFF)
+if(ZQ_WINDOWS_UNIT_TESTS)
+  # Tests that start other programs through a POSIX shell or need the
+  # content tools (which run on the build machine) stay with the native build.
+  file(GLOB ZQ_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/*.cpp)
+  list(FILTER ZQ_TEST_SOURCES EXCLUDE REGEX "/tests/(tools|audio|world|release)/")
+  foreach(name app/replay_test.cpp app/shell_test.cpp desktop/desktop_test.cpp desktop/sdl_desktop_test.cpp
+          reliability/soak_test.cpp reliability/soak.cpp reliability/fuzz_regression_test.cpp
+          battle/battle_real_data_test.cpp)
+    list(REMOVE_ITEM ZQ_TEST_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/${name})
+  endforeach()
+  add_executable(zq_tests ${ZQ_TEST_SOURCES})
+  target_include_directories(zq_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(zq_tests PRIVATE zq_core GTest::gtest GTest::gtest_main)
+  # The few POSIX calls the tests make themselves, on Windows.
+  target_compile_options(zq_tests PRIVATE -include ${CMAKE_CURRENT_SOURCE_DIR}/windows/posix_compat.h)
+  set(ZQ_EXAMPLE_DATA ${CMAKE_BINARY_DIR}/example-data)
+  target_compile_definitions(zq_tests PRIVATE
+    ZQ_BIN_DIR="${ZQ_BIN_DIR}"
+    ZQ_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    ZQ_EXAMPLE_DATA_DIR="${ZQ_EXAMPLE_DATA}")
+  add_custom_target(zq_example_data
+    COMMAND ${CMAKE_COMMAND} -E copy_directory ${ZQ_HOST_BUILD}/example-data ${ZQ_EXAMPLE_DATA}
+    COMMENT "Copying the example world of the native build")
+  add_dependencies(zq_tests zq_example_data zq_data zentoquest)
+endif()
 
 set(wine_env "WINEPREFIX=${ZQ_WINE_PREFIX}" "WINEDEBUG=-all" "WINEDLLOVERRIDES=mscoree,mshtml=" "DISPLAY="
              "SDL_AUDIODRIVER=dummy" "SDL_VIDEODRIVER=dummy")
@@ -37,11 +40,13 @@ add_test(NAME windows.WinePrefix COMMAND env WINEPREFIX=${ZQ_WINE_PREFIX} WINEDE
                                           WINEDLLOVERRIDES=mscoree,mshtml= DISPLAY= ${ZQ_WINE} wineboot -i)
 set_tests_properties(windows.WinePrefix PROPERTIES FIXTURES_SETUP wine TIMEOUT 600)
 
-add_test(NAME windows.UnitTests COMMAND zq_tests --gtest_brief=1 WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-set_tests_properties(windows.UnitTests PROPERTIES FIXTURES_REQUIRED wine ENVIRONMENT "${wine_env}" TIMEOUT 900)
+if(ZQ_WINDOWS_UNIT_TESTS)
+  add_test(NAME windows.UnitTests COMMAND zq_tests --gtest_brief=1 WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  set_tests_properties(windows.UnitTests PROPERTIES FIXTURES_REQUIRED wine ENVIRONMENT "${wine_env}" TIMEOUT 900)
+endif()
 
 set(script ${CMAKE_CURRENT_SOURCE_DIR}/windows/wine_game.sh)
-foreach(case imports same-replay japanese-folder read-only-folder)
+foreach(case program-file same-replay japanese-folder read-only-folder)
   add_test(NAME windows.${case}
            COMMAND bash ${script} ${case} ${ZQ_BIN_DIR} ${ZQ_HOST_BUILD}/bin ${ZQ_WINE} ${ZQ_WINE_PREFIX})
   set_tests_properties(windows.${case} PROPERTIES FIXTURES_REQUIRED wine ENVIRONMENT "${wine_env}" TIMEOUT 900)

@@ -12,7 +12,8 @@
 # japanese-folder   unpacked into a folder with a Japanese name, the game
 #                   finds its data, saves beside itself and continues
 # read-only-folder  a read-only game folder sends the save to %APPDATA%
-#                   (here of a user with a Japanese name) and continues there
+#                   and continues there (asked for a Japanese user name;
+#                   Wine 8 keeps the Unix one)
 set -euo pipefail
 case=$1 winbin=$2 nativebin=$3 wine=$4 prefix=$5
 here=$(cd "$(dirname "$0")" && pwd)
@@ -142,6 +143,7 @@ read-only-folder)
   if [[ $(id -u) -eq 0 ]]; then
     as=(setpriv --reuid=65534 --regid=65534 --clear-groups)
     own_prefix=$work/home/prefix
+    chown 65534:65534 "$work/home" "$work/out"
   fi
   play() {
     "${as[@]}" env HOME="$work/home" WINEPREFIX="$own_prefix" WINEUSERNAME=プレイヤー "$wine" "$game/zentoquest.exe" \
