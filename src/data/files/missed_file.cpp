@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/os/os.h"
+
 namespace {
 
 constexpr int kColumns = 5;
@@ -50,7 +52,7 @@ bool ParseMissedLine(std::string line, MissedQuestion* out) {
 
 bool ReadMissedFile(const std::string& path,
                     const std::function<void(long line, const MissedQuestion* q)>& each, std::string* err) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
+    std::FILE* f = zq_os::OpenFile(path, "rb");
     if (f == nullptr) {
         if (err) *err = path + ": " + std::strerror(errno);
         return false;
