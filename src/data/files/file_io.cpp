@@ -101,40 +101,36 @@ bool ReplaceFile(const std::string& path, const std::vector<uint8_t>& data, std:
 
 bool AppendText(const std::string& path, const std::string& header, const std::string& text,
                 std::string* err) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) {
+    errno = 0;
+    std::FILE* f = zq_os::OpenFile(path, "ab");  // every write goes to the end
+    if (f == nullptr) {
         if (err) *err = path + ": cannot be opened" + Reason(errno);
         return false;
     }
     std::string out;
-    struct stat st {};
-    const bool sized = ::fstat(fd, &st) == 0;
-    if (sized && st.st_size == 0) {
+    uint64_t size = 0;
+    const bool sized = zq_os::RegularFileSize(f, &size);
+    if (sized && size == 0) {
         out = header;
     } else if (sized) {
-        // The last byte is read through a second, read-only descriptor: the
+        // The last byte is read through a second, read-only opening: the
         // appending one may not be readable.
-        const int rd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         char last = '\n';
-        if (rd >= 0) {
-            if (::pread(rd, &last, 1, st.st_size - 1) != 1) last = '\n';
-            ::close(rd);
+        if (std::FILE* rd = zq_os::OpenFile(path, "rb")) {
+            if (std::fseek(rd, -1, SEEK_END) == 0) {
+                const int c = std::fgetc(rd);
+                if (c != EOF) last = static_cast<char>(c);
+            }
+            std::fclose(rd);
         }
         if (last != '\n') out = "\n";
     }
     out += text;
-    size_t done = 0;
-    int e = 0;
-    while (done < out.size()) {
-        const ssize_t n = ::write(fd, out.data() + done, out.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            e = n < 0 ? errno : ENOSPC;
-            break;
-        }
-        done += static_cast<size_t>(n);
-    }
-    const bool closed = ::close(fd) == 0;
+    errno = 0;
+    const size_t done = std::fwrite(out.data(), 1, out.size(), f);
+    int e = done < out.size() ? (errno ? errno : ENOSPC) : 0;
+    const bool closed = std::fclose(f) == 0;
+    if (closed == false && e == 0) e = errno;
     if (done < out.size() || !closed) {
         if (err) *err = path + ": cannot be written" + Reason(e);
         return false;
