@@ -22,3 +22,8 @@ find_program(ZQ_CLANGXX NAMES clang++-14 clang++)
 if(ZQ_EM_CFLAGS_RESULT EQUAL 0 AND ZQ_CLANGXX)
   set(CMAKE_CXX_COMPILE_OBJECT "${ZQ_CLANGXX} ${ZQ_EM_CFLAGS} <DEFINES> <INCLUDES> <FLAGS> -o <OBJECT> -c <SOURCE>")
 endif()
+# Bulk memory: the game's copies and fills of pictures become single
+# memory.copy / memory.fill instructions instead of loops and calls out to
+# JavaScript for every row.
+add_compile_options(-mbulk-memory)
+add_link_options(-mbulk-memory)

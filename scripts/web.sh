@@ -29,29 +29,29 @@ cmake -S "$root" -B "$root/build-web" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/emscri
 cmake --build "$root/build-web" -j"$jobs" --target zentoquest
 
 # dist/web: the page, the module, the data package preloaded before the
-# first frame, and the music beside it, fetched when a piece first plays.
+# first frame, and beside it what the page fetches when the game first needs
+# it: the music on a piece's first play, the fonts at once (the title does
+# not wait for them). late-files.json lists those.
 bin="$root/build/bin"
 dist="$root/dist/web"
 stage="$root/build-web/stage"
 rm -rf "$dist" "$stage"
-mkdir -p "$dist/data/SE" "$stage/SE"
+mkdir -p "$dist/data/SE" "$dist/data/fonts" "$stage/SE"
 cp "$bin/KT.DAT" "$bin/QZ.DAT" "$stage/"
 cp -r "$bin/pictures" "$stage/"
 cp "$bin"/SE/*.wav "$stage/SE/"
-gothic=/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf
-serif=/usr/share/fonts/truetype/liberation/LiberationSerif-Regular.ttf
 python3 /usr/share/emscripten/tools/file_packager.py "$dist/game.data" \
-  --preload "$stage@/data" "$gothic@$gothic" "$serif@$serif" \
-  --js-output="$dist/game-data.js" >/dev/null
-music="{"
+  --preload "$stage@/data" --js-output="$dist/game-data.js" >/dev/null
+cp /usr/share/fonts/opentype/ipafont-gothic/ipag.ttf \
+  /usr/share/fonts/truetype/liberation/LiberationSerif-Regular.ttf "$dist/data/fonts/"
+cp "$bin"/SE/*.mp3 "$dist/data/SE/"
+late="{"
 sep=""
-for f in "$bin"/SE/*.mp3; do
-  [[ -e "$f" ]] || continue
-  cp "$f" "$dist/data/SE/"
-  music+="$sep\"SE/$(basename "$f")\": $(stat -c %s "$f")"
+for f in "$dist"/data/fonts/*.ttf "$dist"/data/SE/*.mp3; do
+  late+="$sep\"${f#"$dist/data/"}\": $(stat -c %s "$f")"
   sep=", "
 done
-echo "$music}" >"$dist/music.json"
+echo "$late}" >"$dist/late-files.json"
 cp "$root/build-web/bin/zentoquest.js" "$root/build-web/bin/zentoquest.wasm" "$dist/"
 cp "$root"/web/index.html "$root"/web/page.js "$root"/web/page.css "$dist/"
 # The fonts travel whole, each with its licence.
@@ -64,6 +64,8 @@ echo "dist/web:"
 (cd "$dist" && for f in index.html page.js zentoquest.js zentoquest.wasm game-data.js game.data; do
   printf '  %-16s %9d bytes, %9d gzip\n' "$f" "$(stat -c %s "$f")" "$(gzip -9c "$f" | wc -c)"
 done
+printf '  %-16s %9d bytes, %9d gzip\n' "fonts" "$(cat data/fonts/*.ttf | wc -c)" \
+  "$(cat data/fonts/*.ttf | gzip -9c | wc -c)"
 printf '  %-16s %9d bytes, %9d gzip\n' "music (data/SE)" "$(cat data/SE/*.mp3 2>/dev/null | wc -c)" \
   "$(cat data/SE/*.mp3 2>/dev/null | gzip -9c | wc -c)")
 

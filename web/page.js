@@ -1,5 +1,5 @@
 // The page around the game: loading, the save folder in IndexedDB, music
-// fetched on first play, whole-factor scaling, fullscreen, the touch pad and
+// and fonts fetched when first needed, whole-factor scaling, fullscreen, the touch pad and
 // the test mode.
 //
 // Test mode (the same options as the desktop program, through the address):
@@ -110,8 +110,27 @@
   if (inputUrl !== null) args.push('--input', '/tmp/input.txt');
   if (headless || params.has('dump')) args.push('--dump-state', '/tmp/state.json', '--screenshot', '/tmp/shot.png');
 
-  let musicFiles = {};
   let storageNote = '';
+
+  // Files the game asks for only when it needs them: each piece of music on
+  // its first play, and the fonts when the first text is drawn. The fonts are
+  // fetched as soon as the title shows, so the title does not wait for them
+  // and the first text hardly ever does.
+  let lateFiles = {};
+  const lateFetches = {};
+  function fetchLate(name) {
+    if (!lateFetches[name]) {
+      lateFetches[name] = fetch('data/' + name).then((r) => (r.ok ? r.arrayBuffer() : null)).catch(() => null);
+    }
+    return lateFetches[name];
+  }
+  const lateList = fetch('late-files.json').then((r) => (r.ok ? r.json() : {})).catch(() => ({})).then((list) => {
+    lateFiles = list || {};
+  });
+  function lateName(path) {
+    const name = path.startsWith('/data/') ? path.slice(6) : null;
+    return name !== null && Object.prototype.hasOwnProperty.call(lateFiles, name) ? name : null;
+  }
 
   function setProgress(text) {
     // The data package reports "Downloading data... (loaded/total)".
@@ -127,8 +146,26 @@
     return new Promise((resolve) => FS.syncfs(populate, (err) => resolve(!err)));
   }
 
+  // The module's code is fetched and compiled while the scripts and the data
+  // arrive, not after them.
+  const wasm = fetch('zentoquest.wasm');
+
   var Module = window.Module = {
     arguments: args,
+    instantiateWasm: function (imports, receive) {
+      const compiled = wasm.then((r) => {
+        if (!r.ok) throw new Error('zentoquest.wasm: ' + r.status);
+        // A server that names the file's type wrongly still gets it compiled,
+        // only later.
+        const copy = r.clone();
+        const whole = () => copy.arrayBuffer().then((b) => WebAssembly.instantiate(b, imports));
+        return WebAssembly.instantiateStreaming ? WebAssembly.instantiateStreaming(r, imports).catch(whole) : whole();
+      });
+      compiled.then((r) => receive(r.instance, r.module), (e) => {
+        showError('ゲームのプログラムを読み込めません (' + e.message + ')。ページを再読み込みしてください。');
+      });
+      return {};
+    },
     canvas: canvas,
     print: (t) => console.log(t),
     printErr: (t) => console.warn(t),
@@ -153,11 +190,8 @@
           removeRunDependency('zq-saves');
         });
       }
-      addRunDependency('zq-music');
-      fetch('music.json').then((r) => (r.ok ? r.json() : {})).catch(() => ({})).then((list) => {
-        musicFiles = list || {};
-        removeRunDependency('zq-music');
-      });
+      addRunDependency('zq-late');
+      lateList.then(() => removeRunDependency('zq-late'));
       if (inputUrl !== null) {
         addRunDependency('zq-input');
         fetch(inputUrl).then((r) => {
@@ -175,6 +209,7 @@
     },
     zqFirstFrame: function () {
       window.zqFirstFrameMs = performance.now();
+      for (const name of Object.keys(lateFiles)) if (name.startsWith('fonts/')) fetchLate(name);
       $('loading').hidden = true;
       if (!headless) {
         $('start').hidden = false;
@@ -183,19 +218,21 @@
       canvas.focus();
     },
     zqToggleFullscreen: toggleFullscreen,
-    // A piece of music on its first play.
+    // A piece of music on its first play, a font on its first text.
+    zqLateFile: (path) => lateName(path) !== null,
     zqFetchFile: function (path) {
-      const name = path.startsWith('/data/') ? path.slice(6) : null;
-      if (name === null || !Object.prototype.hasOwnProperty.call(musicFiles, name)) return Promise.resolve(false);
-      return fetch('data/' + name).then((r) => {
-        if (!r.ok) return false;
-        return r.arrayBuffer().then((buf) => {
-          const dir = path.slice(0, path.lastIndexOf('/'));
-          FS.mkdirTree(dir);
-          FS.writeFile(path, new Uint8Array(buf));
-          return true;
-        });
-      }).catch(() => false);
+      const name = lateName(path);
+      if (name === null) return Promise.resolve(false);
+      return fetchLate(name).then((buf) => {
+        delete lateFetches[name];
+        if (!buf) {
+          if (name.startsWith('fonts/')) showError('文字のフォントを読み込めませんでした。ページを再読み込みしてください。');
+          return false;
+        }
+        FS.mkdirTree(path.slice(0, path.lastIndexOf('/')));
+        FS.writeFile(path, new Uint8Array(buf));
+        return true;
+      });
     },
     // After every write into the save folder: IndexedDB takes it before the
     // game goes on, or the write counts as failed.
@@ -236,16 +273,13 @@
     if (Ctx) Module.SDL2 = { audioContext: new Ctx({ sampleRate: 44100 }) };
   } catch (e) { /* SDL opens its own */ }
 
-  function load(src) {
-    return new Promise((resolve, reject) => {
-      const s = document.createElement('script');
-      s.src = src;
-      s.onload = resolve;
-      s.onerror = () => reject(new Error(src));
-      document.body.appendChild(s);
-    });
+  // Both scripts download side by side and run in order: the data package
+  // first, then the game.
+  for (const src of ['game-data.js', 'zentoquest.js']) {
+    const s = document.createElement('script');
+    s.src = src;
+    s.async = false;
+    s.onerror = () => showError('ゲームのファイルを読み込めません (' + src + ')。ページを再読み込みしてください。');
+    document.body.appendChild(s);
   }
-  load('game-data.js').then(() => load('zentoquest.js')).catch((e) => {
-    showError('ゲームのファイルを読み込めません (' + e.message + ')。ページを再読み込みしてください。');
-  });
 })();

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -67,6 +68,9 @@ struct Font::Impl {
     TTF_Font* ttf = nullptr;
     std::string error;
     int ascentShift = 0;  // moves the renderer's line box into the cell
+    bool late = false;    // the file comes later; opened when first drawn
+
+    void Open();
 
     // The ink of one character, already placed in its cell.
     struct Glyph {
@@ -79,9 +83,35 @@ struct Font::Impl {
     const Glyph& Get(uint16_t code, bool wide);
 };
 
+void Font::Impl::Open() {
+    late = false;
+    if (!TTF_WasInit() && TTF_Init() != 0) {
+        error = std::string("cannot start the font renderer: ") + TTF_GetError();
+        return;
+    }
+    ttf = TTF_OpenFont(style.file.c_str(), style.pixelSize);
+    if (!ttf) {
+        error = "cannot open the font file " + style.file + ": " + TTF_GetError();
+        return;
+    }
+    // Sharp pixels as on the original screen font: no smoothing, hinting for
+    // monochrome output, which keeps IPAGothic's strokes on whole pixels.
+    TTF_SetFontHinting(ttf, TTF_HINTING_MONO);
+    ascentShift = (style.cellHeight - TTF_FontHeight(ttf)) / 2;
+}
+
 const Font::Impl::Glyph& Font::Impl::Get(uint16_t code, bool wide) {
     auto it = glyphs.find(code);
     if (it != glyphs.end()) return it->second;
+    if (late) {
+        // The first text drawn with a font the page still brings waits for it.
+        if (zq_platform::FetchLateFile(style.file))
+            Open();
+        else
+            error = "the font file " + style.file + " did not arrive";
+        late = false;
+        if (!ttf) std::fprintf(stderr, "zentoquest: %s; its texts stay blank\n", error.c_str());
+    }
     Glyph g;
     g.advance = wide ? style.fullAdvance : style.fullAdvance / 2;
     char32_t ch = SjisToChar(code);
@@ -127,26 +157,17 @@ const Font::Impl::Glyph& Font::Impl::Get(uint16_t code, bool wide) {
 
 Font::Font(const FontSpec& style) : impl_(std::make_unique<Impl>()) {
     impl_->style = style;
-    if (!TTF_WasInit() && TTF_Init() != 0) {
-        impl_->error = std::string("cannot start the font renderer: ") + TTF_GetError();
-        return;
-    }
-    impl_->ttf = TTF_OpenFont(style.file.c_str(), style.pixelSize);
-    if (!impl_->ttf) {
-        impl_->error = "cannot open the font file " + style.file + ": " + TTF_GetError();
-        return;
-    }
-    // Sharp pixels as on the original screen font: no smoothing, hinting for
-    // monochrome output, which keeps IPAGothic's strokes on whole pixels.
-    TTF_SetFontHinting(impl_->ttf, TTF_HINTING_MONO);
-    impl_->ascentShift = (style.cellHeight - TTF_FontHeight(impl_->ttf)) / 2;
+    if (zq_platform::LateFile(style.file))
+        impl_->late = true;
+    else
+        impl_->Open();
 }
 
 Font::~Font() {
     if (impl_->ttf) TTF_CloseFont(impl_->ttf);
 }
 
-bool Font::ok() const { return impl_->ttf != nullptr; }
+bool Font::ok() const { return impl_->late || impl_->ttf != nullptr; }
 const std::string& Font::error() const { return impl_->error; }
 int Font::CellHeight() const { return impl_->style.cellHeight; }
 
@@ -210,6 +231,7 @@ bool CreateLabelFonts(const std::string& fontDir, std::string* error) {
         std::string file = path;
         if (!fontDir.empty()) {
             std::string local = fontDir + "/" + file.substr(file.rfind('/') + 1);
+            if (LateFile(local)) return local;
             if (SDL_RWops* rw = SDL_RWFromFile(local.c_str(), "rb")) {
                 SDL_RWclose(rw);
                 return local;
@@ -219,6 +241,7 @@ bool CreateLabelFonts(const std::string& fontDir, std::string* error) {
     };
     const std::string gothic = locate(kGothic), serif = locate(kSerif);
     for (const std::string* f : {&gothic, &serif}) {
+        if (LateFile(*f)) continue;
         SDL_RWops* rw = SDL_RWFromFile(f->c_str(), "rb");
         if (!rw) {
             if (error)

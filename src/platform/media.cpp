@@ -158,7 +158,7 @@ bool TMediaPlayer::Open() {
     const std::string path = MediaPath(FileName);
     impl_->name = MediaLogName(FileName);
     const bool music = channel == 1;
-    FetchMediaFile(path);
+    FetchLateFile(path);
     bool ok = false;
     if (Headless()) {
         ok = HeadlessLength(path, music, &impl_->lengthMs);

@@ -3,7 +3,8 @@
 
 namespace zq_platform {
 
-bool FetchMediaFile(const std::string&) { return true; }
+bool LateFile(const std::string&) { return false; }
+bool FetchLateFile(const std::string&) { return true; }
 
 // The silent driver; it runs its own thread like a real device.
 const char* HeadlessAudioDriver() { return "dummy"; }

@@ -2,6 +2,12 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#if defined(__wasm__)
+#include <unistd.h>
+
+#include <algorithm>
+#endif
 
 // Under AddressSanitizer every picture comes from the ordinary heap, where
 // the sanitizer sees a write past its end.
@@ -27,6 +33,13 @@ constexpr size_t kLargeBlock = size_t{1} << 20;
 size_t RoundUp(size_t n, size_t to) { return (n + to - 1) / to * to; }
 #endif
 
+#if defined(__wasm__)
+// The browser's C library clears calloc's memory a word at a time; one fill
+// instruction of the module's own does it many times faster. Kept out of
+// line, so the compiler does not fold the two back into a calloc.
+[[gnu::noinline]] void Clear(void* p, size_t bytes) { std::memset(p, 0, bytes); }
+#endif
+
 }  // namespace
 
 void* AllocatePixelMemory(size_t bytes) {
@@ -50,9 +63,22 @@ void* AllocatePixelMemory(size_t bytes) {
         return p;
     }
 #endif
+#if defined(__wasm__)
+    // The module's memory above the heap's end has never been handed out and
+    // still holds the zeros it started with; a block that reaches there is
+    // only cleared below the old end. The start's large pictures so stay
+    // untouched until they are drawn into (the first touch of a page is the
+    // costly part).
+    auto* heapEnd = static_cast<uint8_t*>(sbrk(0));
+    auto* p = static_cast<uint8_t*>(std::malloc(bytes));
+    if (p == nullptr) throw std::bad_alloc();
+    if (p < heapEnd) Clear(p, std::min<size_t>(bytes, static_cast<size_t>(heapEnd - p)));
+    return p;
+#else
     void* p = std::calloc(1, bytes);
     if (p == nullptr) throw std::bad_alloc();
     return p;
+#endif
 }
 
 void FreePixelMemory(void* p, size_t bytes) {

@@ -93,9 +93,13 @@ void CloseAudio();
 // directory when it lies under it.
 std::string MediaLogName(const std::string& path);
 std::string MediaPath(const std::string& gamePath);
-// Makes sure a sound file is there before it is opened: the page fetches the
-// music only when a piece is first played. True when the file is there.
-bool FetchMediaFile(const std::string& path);
+// Files the web page brings only on request: the music when a piece is first
+// played, the fonts when the first text is drawn (so the title shows before
+// they arrive). LateFile is true for such a file that is not there yet;
+// FetchLateFile waits until it is, true when the file is there. On the
+// desktop every file is on disk from the start.
+bool LateFile(const std::string& path);
+bool FetchLateFile(const std::string& path);
 // The audio driver a headless run decodes the sound files with, to learn
 // their lengths; nothing is played on it.
 const char* HeadlessAudioDriver();

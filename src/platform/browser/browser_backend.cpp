@@ -55,8 +55,10 @@ class BrowserBackend : public SdlEventBackend {
             if (error) *error = std::string("cannot open the canvas: ") + SDL_GetError();
             return false;
         }
-        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
-        if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        // The software renderer puts the picture on a 2D canvas: the page
+        // scales it, and a WebGL context would only add to the start.
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
         if (!renderer_) {
             if (error) *error = std::string("cannot create a renderer: ") + SDL_GetError();
             return false;

@@ -1,5 +1,5 @@
 // The page's side of the browser backend: waiting for the next frame,
-// fetching music on demand, and keeping the save folder in the browser's
+// fetching music and fonts on demand, and keeping the save folder in the browser's
 // storage (IndexedDB) after every write.
 #include "platform/browser/browser_page.h"
 
@@ -22,6 +22,11 @@ EM_JS(void, zq_js_toggle_fullscreen, (), {
 
 EM_JS(void, zq_js_first_frame, (), {
     if (Module.zqFirstFrame) Module.zqFirstFrame();
+});
+
+// 1 when the page brings this file on request (and it is not there yet).
+EM_JS(int, zq_js_late_file, (const char* path), {
+    return Module.zqLateFile && Module.zqLateFile(UTF8ToString(path)) ? 1 : 0;
 });
 
 // 1 when the file arrived, 0 when the page has no such file to fetch.
@@ -54,7 +59,13 @@ void PageFirstFrame() { zq_js_first_frame(); }
 // out the same.
 const char* HeadlessAudioDriver() { return "emscripten"; }
 
-bool FetchMediaFile(const std::string& path) {
+bool LateFile(const std::string& path) {
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0) return false;
+    return zq_js_late_file(path.c_str()) == 1;
+}
+
+bool FetchLateFile(const std::string& path) {
     struct stat st;
     if (stat(path.c_str(), &st) == 0) return true;
     return zq_js_fetch_file(path.c_str()) == 1;
