@@ -28,8 +28,8 @@ cmake -S "$root" -B "$root/build-web" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/emscri
   -DZQ_WEB_DEPS="$prefix" -DCMAKE_BUILD_TYPE=Release -DZQ_BUILD_TESTS=OFF -DZQ_BUILD_BENCH=OFF >/dev/null
 cmake --build "$root/build-web" -j"$jobs" --target zentoquest
 
-# dist/web: the page, the module, the data package preloaded before the
-# first frame, and beside it what the page fetches when the game first needs
+# dist/web: the page, the module, the data package and KT.DAT loaded before
+# the first frame, and beside them what the page fetches when the game first needs
 # it: the music on a piece's first play, the fonts at once (the title does
 # not wait for them). late-files.json lists those.
 bin="$root/build/bin"
@@ -37,7 +37,11 @@ dist="$root/dist/web"
 stage="$root/build-web/stage"
 rm -rf "$dist" "$stage"
 mkdir -p "$dist/data/SE" "$dist/data/fonts" "$stage/SE"
-cp "$bin/KT.DAT" "$bin/QZ.DAT" "$stage/"
+cp "$bin/QZ.DAT" "$stage/"
+# KT.DAT beside the package, packed; the page unpacks it (the plain file is
+# for browsers that cannot).
+cp "$bin/KT.DAT" "$dist/data/"
+gzip -9nc "$bin/KT.DAT" >"$dist/data/KT.DAT.gz"
 cp -r "$bin/pictures" "$stage/"
 cp "$bin"/SE/*.wav "$stage/SE/"
 python3 /usr/share/emscripten/tools/file_packager.py "$dist/game.data" \
@@ -61,7 +65,7 @@ cp /usr/share/doc/fonts-liberation/copyright "$dist/licenses/Liberation-fonts.tx
 cp "$root/CREDITS.md" "$dist/licenses/CREDITS.md"
 
 echo "dist/web:"
-(cd "$dist" && for f in index.html page.js zentoquest.js zentoquest.wasm game-data.js game.data; do
+(cd "$dist" && for f in index.html page.js zentoquest.js zentoquest.wasm game-data.js game.data data/KT.DAT.gz; do
   printf '  %-16s %9d bytes, %9d gzip\n' "$f" "$(stat -c %s "$f")" "$(gzip -9c "$f" | wc -c)"
 done
 printf '  %-16s %9d bytes, %9d gzip\n' "fonts" "$(cat data/fonts/*.ttf | wc -c)" \

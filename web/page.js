@@ -150,6 +150,41 @@
   // arrive, not after them.
   const wasm = fetch('zentoquest.wasm');
 
+  // KT.DAT is mostly pictures stored whole: 12 MB that pack into 0.2 MB. It
+  // travels packed and a worker unpacks it beside the page, which is far
+  // quicker than taking in the 12 MB. A browser that cannot unpack gets the
+  // file as it is, and so does one whose server unpacked it on the way (the
+  // unpacking fails then).
+  function fetchBytes(name) {
+    return fetch(name).then((r) => {
+      if (!r.ok) throw new Error(name + ': ' + r.status);
+      return r.arrayBuffer();
+    });
+  }
+  function unpackInWorker(name) {
+    const code = 'onmessage = (e) => fetch(e.data).then((r) => {' +
+      "  if (!r.ok) throw new Error(e.data + ': ' + r.status);" +
+      "  return new Response(r.body.pipeThrough(new DecompressionStream('gzip'))).arrayBuffer();" +
+      '}).then((b) => postMessage(b, [b]), (err) => postMessage(String(err)));';
+    return new Promise((resolve, reject) => {
+      const url = URL.createObjectURL(new Blob([code], { type: 'text/javascript' }));
+      const worker = new Worker(url);
+      URL.revokeObjectURL(url);
+      worker.onmessage = (e) => {
+        worker.terminate();
+        if (e.data instanceof ArrayBuffer) resolve(e.data); else reject(new Error(e.data));
+      };
+      worker.onerror = (e) => {
+        worker.terminate();
+        reject(new Error(e.message || 'worker'));
+      };
+      worker.postMessage(new URL(name, location.href).href);
+    });
+  }
+  const ktDat = (typeof DecompressionStream === 'function' && typeof Worker === 'function'
+    ? unpackInWorker('data/KT.DAT.gz').catch(() => fetchBytes('data/KT.DAT'))
+    : fetchBytes('data/KT.DAT')).then((b) => new Uint8Array(b));
+
   var Module = window.Module = {
     arguments: args,
     instantiateWasm: function (imports, receive) {
@@ -190,6 +225,12 @@
           removeRunDependency('zq-saves');
         });
       }
+      addRunDependency('zq-ktdat');
+      ktDat.then((bytes) => {
+        FS.mkdirTree('/data');
+        FS.createDataFile('/data', 'KT.DAT', bytes, true, false, true);
+        removeRunDependency('zq-ktdat');
+      }, (e) => showError('ゲームのデータを読み込めません (' + e.message + ')。ページを再読み込みしてください。'));
       addRunDependency('zq-late');
       lateList.then(() => removeRunDependency('zq-late'));
       if (inputUrl !== null) {
@@ -209,6 +250,7 @@
     },
     zqFirstFrame: function () {
       window.zqFirstFrameMs = performance.now();
+      setTimeout(makeAudioContext, 0);
       for (const name of Object.keys(lateFiles)) if (name.startsWith('fonts/')) fetchLate(name);
       $('loading').hidden = true;
       if (!headless) {
@@ -267,11 +309,18 @@
   }
 
   // The sound runs at 44.1 kHz as on the desktop, so that a sound's length
-  // in a headless run comes out the same there and here.
-  try {
-    const Ctx = window.AudioContext || window.webkitAudioContext;
-    if (Ctx) Module.SDL2 = { audioContext: new Ctx({ sampleRate: 44100 }) };
-  } catch (e) { /* SDL opens its own */ }
+  // in a headless run comes out the same there and here. The browser takes a
+  // moment to start its audio, so the context is made when the title shows,
+  // before the game opens its first sound, and not while the page loads.
+  function makeAudioContext() {
+    if (Module.SDL2) return;
+    try {
+      const Ctx = window.AudioContext || window.webkitAudioContext;
+      if (Ctx) Module.SDL2 = { audioContext: new Ctx({ sampleRate: 44100 }) };
+    } catch (e) { /* SDL opens its own */ }
+  }
+  // A headless run learns the sounds' lengths from the start.
+  if (headless) makeAudioContext();
 
   // Both scripts download side by side and run in order: the data package
   // first, then the game.

@@ -34,6 +34,7 @@ const CLOCK = '1800000000';
 const types = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.css': 'text/css', '.json': 'application/json',
   '.wasm': 'application/wasm', '.data': 'application/octet-stream', '.txt': 'text/plain', '.mp3': 'audio/mpeg',
+  '.gz': 'application/gzip',
 };
 const gzipCache = new Map();
 
@@ -52,7 +53,7 @@ function serve() {
     const ext = path.extname(full);
     const headers = { 'Content-Type': types[ext] || 'application/octet-stream', 'Cache-Control': 'no-cache' };
     let body = fs.readFileSync(full);
-    if (ext !== '.mp3' && /\bgzip\b/.test(req.headers['accept-encoding'] || '')) {
+    if (ext !== '.mp3' && ext !== '.gz' && /\bgzip\b/.test(req.headers['accept-encoding'] || '')) {
       if (!gzipCache.has(full)) gzipCache.set(full, zlib.gzipSync(body, { level: 6 }));
       body = gzipCache.get(full);
       headers['Content-Encoding'] = 'gzip';

@@ -69,8 +69,8 @@ class BrowserBackend : public SdlEventBackend {
             if (error) *error = std::string("cannot create the screen texture: ") + SDL_GetError();
             return false;
         }
-        if (!AudioOpen())
-            std::fprintf(stderr, "zentoquest: no audio, playing silently: %s\n", SDL_GetError());
+        // The audio opens with the first sound, after the title shows: the
+        // browser's audio takes a moment to start.
         desktop_.Init(window_, 1);
         return true;
     }
@@ -178,6 +178,10 @@ class BrowserBackend : public SdlEventBackend {
             RunTimer1(form);
             seenSince1_ = form.Timer1.Enabled.since();
             stamp1Us_ = now - tickDueUs > kMaxCatchUpUs ? now : tickDueUs;
+            // Until the title is on the screen a frame runs one tick: the
+            // picture goes out before the next tick starts the music, whose
+            // file the page still has to fetch.
+            if (!presented_) break;
         }
         realMark_ = RealUs() / 1000;
     }
