@@ -13,6 +13,7 @@ namespace {
 
 bool gAudioTried = false;
 bool gAudioOpen = false;
+int gMusicVolume = MIX_MAX_VOLUME, gSoundVolume = MIX_MAX_VOLUME;
 std::string gDataDir;
 
 std::string WithSlash(std::string d) {
@@ -41,8 +42,19 @@ bool AudioOpen() {
         return false;
     }
     Mix_AllocateChannels(2);
+    Mix_Volume(-1, gSoundVolume);
+    Mix_VolumeMusic(gMusicVolume);
     gAudioOpen = true;
     return true;
+}
+
+void SetAudioVolumes(int music, int sound) {
+    gMusicVolume = music;
+    gSoundVolume = sound;
+    if (gAudioOpen) {
+        Mix_Volume(-1, gSoundVolume);
+        Mix_VolumeMusic(gMusicVolume);
+    }
 }
 
 void CloseAudio() {

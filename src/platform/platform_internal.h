@@ -89,6 +89,9 @@ bool PlatformReady();
 // dummy driver only to learn the lengths of the files.
 bool AudioOpen();
 void CloseAudio();
+// Volumes of the music and the effects (0..MIX_MAX_VOLUME), kept for when
+// the audio opens and applied at once when it is open.
+void SetAudioVolumes(int music, int sound);
 // A path as the media log shows it: '\\' as '/', relative to the data
 // directory when it lies under it.
 std::string MediaLogName(const std::string& path);

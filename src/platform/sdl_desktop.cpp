@@ -58,10 +58,8 @@ void SdlDesktop::Init(SDL_Window* window, int zoom) {
         const SDL_GameControllerButton b = SDL_GameControllerGetButtonFromString(name.c_str());
         if (b != SDL_CONTROLLER_BUTTON_INVALID) buttons_[b] = vk;
     }
-    if (AudioOpen()) {
-        Mix_Volume(-1, Volume(s_.soundVolume));
-        Mix_VolumeMusic(Volume(s_.musicVolume));
-    }
+    // Taken by the audio when it opens (in the browser with the first sound).
+    SetAudioVolumes(Volume(s_.musicVolume), Volume(s_.soundVolume));
     // A machine without controller support still plays from the keyboard;
     // pads plugged in at start arrive as device-added events.
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
@@ -283,12 +281,7 @@ void SdlDesktop::SetZoom(int zoom) {
 void SdlDesktop::SetVolume(bool music, int percent) {
     percent = std::clamp(percent, 0, 100);
     (music ? s_.musicVolume : s_.soundVolume) = percent;
-    if (AudioOpen()) {
-        if (music)
-            Mix_VolumeMusic(Volume(percent));
-        else
-            Mix_Volume(-1, Volume(percent));
-    }
+    SetAudioVolumes(Volume(s_.musicVolume), Volume(s_.soundVolume));
     Remember(music ? "music_volume" : "sound_volume", std::to_string(percent));
 }
 

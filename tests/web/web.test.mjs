@@ -68,9 +68,13 @@ function serve() {
 // ---------------------------------------------------------------------------
 // The browser: Debian's Chromium, a fresh profile unless one is given.
 
+// The browser's own address-bar popup is a web page of its own that a fresh
+// browser loads in the background as it starts (some hundred files); a
+// headless test browser never shows it, and on two cores it took 0.3 to 0.9 s
+// from the page being measured.
 const flags = ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
   '--disable-background-networking', '--disable-component-update', '--disable-sync',
-  '--autoplay-policy=no-user-gesture-required'];
+  '--autoplay-policy=no-user-gesture-required', '--disable-features=PreloadTopChromeWebUI,WebUIOmniboxPopup,WebUIOmniboxAimPopup,WebUIOmniboxFullPopup'];
 
 async function browser(profile, contextOptions = {}) {
   const dir = profile || fs.mkdtempSync(path.join(os.tmpdir(), 'zq-chromium-'));
@@ -212,11 +216,7 @@ const cases = {
     const median = sorted[2];
     console.log(`title after ${times.map((t) => t.toFixed(0)).join(', ')} ms; median ${median.toFixed(0)} ms`);
     console.log(`bytes before the first frame (gzip): ${Math.max(...bytes)} (${(Math.max(...bytes) / 1048576).toFixed(2)} MiB)`);
-    // The goal is the title within 1.5 s; the page does not reach it yet (about
-    // 3.6 s on a quiet two-core machine), so the test reports the goal and
-    // fails only when the page gets slower than 6 s.
-    console.log(`goal of 1.5 s to the title: ${median < 1500 ? 'met' : 'not met'}`);
-    assert.ok(median < 6000, `median time to the title ${median} ms is over 6 s`);
+    assert.ok(median < 1500, `median time to the title ${median} ms is over 1.5 s`);
     assert.ok(Math.max(...bytes) < 8 * 1024 * 1024, 'more than 8 MB before the first frame');
   },
 
@@ -249,27 +249,36 @@ const cases = {
 
   async bench(server) {
     // The same game headless in the page and natively: the run's time
-    // without its start (a one-tick run), per tick.
+    // without its start (a one-tick run), per tick. With the sound on, the
+    // ticks that start a piece of music also fetch and decode it whole (to
+    // learn its length), which natively is a read from the disk; the silent
+    // recording turns the sound off before the title's music, so its figure
+    // is the ticks alone.
     const ticks = 2300;
-    const native = [], web = [];
-    for (let i = 0; i < 3; ++i) {
-      native.push(nativeRun('game.txt', ticks).ms - nativeRun('game.txt', 1).ms);
-      const b = await browser();
-      try {
-        const t = {};
-        for (const n of [1, ticks]) {
-          await b.page.goto(url(server, `headless&ticks=${n}&clock=${CLOCK}&input=replays/game.txt`));
-          await pageResult(b.page);
-          t[n] = await b.page.evaluate(() => window.zqRunMs);
+    for (const replay of ['game-silent.txt', 'game.txt']) {
+      const native = [], web = [];
+      for (let i = 0; i < 3; ++i) {
+        native.push(nativeRun(replay, ticks).ms - nativeRun(replay, 1).ms);
+        const b = await browser();
+        try {
+          const t = {};
+          // The first page of a browser compiles the module's code as it runs;
+          // a page before the two measured ones leaves it compiled for both.
+          for (const n of [0, 1, ticks]) {
+            await b.page.goto(url(server, `headless&ticks=${n || 1}&clock=${CLOCK}&input=replays/${replay}`));
+            await pageResult(b.page);
+            t[n] = await b.page.evaluate(() => window.zqRunMs);
+          }
+          web.push(t[ticks] - t[1]);
+        } finally {
+          await b.close();
         }
-        web.push(t[ticks] - t[1]);
-      } finally {
-        await b.close();
       }
+      const best = (a) => Math.min(...a);
+      const n = best(native) / ticks * 1000, w = best(web) / ticks * 1000;
+      console.log(`tick cost over ${ticks} ticks of ${replay}: native ${n.toFixed(1)} us, wasm ${w.toFixed(1)} us, ` +
+        `ratio ${(w / n).toFixed(2)}`);
     }
-    const best = (a) => Math.min(...a);
-    const n = best(native) / ticks * 1000, w = best(web) / ticks * 1000;
-    console.log(`tick cost over ${ticks} ticks of game.txt: native ${n.toFixed(1)} us, wasm ${w.toFixed(1)} us, ratio ${(w / n).toFixed(2)}`);
   },
 };
 
