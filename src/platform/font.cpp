@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "data/files/file_io.h"
 #include "data/files/sjis.h"
 #include "platform/canvas.h"
 #include "platform/platform_internal.h"
@@ -83,13 +84,39 @@ struct Font::Impl {
     const Glyph& Get(uint16_t code, bool wide);
 };
 
+namespace {
+
+// The whole of a font file, shared by the sizes opened from it.
+const std::vector<uint8_t>* FontBytes(const std::string& file) {
+    static std::unordered_map<std::string, std::unique_ptr<std::vector<uint8_t>>> files;
+    auto& bytes = files[file];
+    if (!bytes) {
+        bytes = std::make_unique<std::vector<uint8_t>>();
+        std::string why;
+        if (!ReadFileBytes(file, bytes.get(), &why)) bytes->clear();
+    }
+    return bytes->empty() ? nullptr : bytes.get();
+}
+
+}  // namespace
+
 void Font::Impl::Open() {
+    const bool fromMemory = late;
     late = false;
     if (!TTF_WasInit() && TTF_Init() != 0) {
         error = std::string("cannot start the font renderer: ") + TTF_GetError();
         return;
     }
-    ttf = TTF_OpenFont(style.file.c_str(), style.pixelSize);
+    if (fromMemory) {
+        // A font the page brought is read whole once: the renderer's many
+        // small reads of a glyph's outline then stay inside the module
+        // instead of each going out to the page's file system.
+        if (const std::vector<uint8_t>* bytes = FontBytes(style.file))
+            ttf = TTF_OpenFontRW(SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())), 1,
+                                 style.pixelSize);
+    } else {
+        ttf = TTF_OpenFont(style.file.c_str(), style.pixelSize);
+    }
     if (!ttf) {
         error = "cannot open the font file " + style.file + ": " + TTF_GetError();
         return;
@@ -105,11 +132,12 @@ const Font::Impl::Glyph& Font::Impl::Get(uint16_t code, bool wide) {
     if (it != glyphs.end()) return it->second;
     if (late) {
         // The first text drawn with a font the page still brings waits for it.
-        if (zq_platform::FetchLateFile(style.file))
+        if (zq_platform::FetchLateFile(style.file)) {
             Open();
-        else
+        } else {
             error = "the font file " + style.file + " did not arrive";
-        late = false;
+            late = false;
+        }
         if (!ttf) std::fprintf(stderr, "zentoquest: %s; its texts stay blank\n", error.c_str());
     }
     Glyph g;
