@@ -135,5 +135,9 @@ bool AppendText(const std::string& path, const std::string& header, const std::s
         if (err) *err = path + ": cannot be written" + Reason(e);
         return false;
     }
+    if (currentOps->appended && !currentOps->appended(path)) {
+        if (err) *err = path + ": cannot be kept";
+        return false;
+    }
     return true;
 }

@@ -15,6 +15,9 @@ struct FileOps {
     // only by failing.
     bool (*writeAll)(const std::string& path, const uint8_t* data, size_t size) = nullptr;
     bool (*rename)(const std::string& from, const std::string& to) = nullptr;
+    // After text was appended to a file (none: nothing more to do); false
+    // when the text is not kept after all.
+    bool (*appended)(const std::string& path) = nullptr;
 };
 
 // The real system calls (open/write/fsync/close, rename and fsync of the folder).

@@ -87,7 +87,10 @@ bool RenameAndKeep(const std::string& from, const std::string& to) {
     return zq_js_sync_saves(to.c_str()) == 1;
 }
 
-const FileOps kBrowserFileOps = {WriteAll, RenameAndKeep};
+// The missed-questions list grows line by line beside the save.
+bool KeepAppended(const std::string& path) { return zq_js_sync_saves(path.c_str()) == 1; }
+
+const FileOps kBrowserFileOps = {WriteAll, RenameAndKeep, KeepAppended};
 const bool kInstalled = (SetFileOps(&kBrowserFileOps), true);
 
 }  // namespace
