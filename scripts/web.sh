@@ -58,6 +58,7 @@ done
 echo "$late}" >"$dist/late-files.json"
 cp "$root/build-web/bin/zentoquest.js" "$root/build-web/bin/zentoquest.wasm" "$dist/"
 cp "$root"/web/index.html "$root"/web/page.js "$root"/web/page.css "$dist/"
+cp "$root/data/zentoquest.png" "$dist/icon.png"
 # The fonts travel whole, each with its licence.
 mkdir -p "$dist/licenses"
 cp /usr/share/doc/fonts-ipafont-gothic/copyright "$dist/licenses/IPA-font.txt"

@@ -34,7 +34,7 @@ const CLOCK = '1800000000';
 const types = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.css': 'text/css', '.json': 'application/json',
   '.wasm': 'application/wasm', '.data': 'application/octet-stream', '.txt': 'text/plain', '.mp3': 'audio/mpeg',
-  '.gz': 'application/gzip',
+  '.gz': 'application/gzip', '.png': 'image/png',
 };
 const gzipCache = new Map();
 
