@@ -4,6 +4,8 @@
 
 #include <ctime>
 
+#include "data/files/sjis.h"
+
 namespace {
 DesktopPlatformSettings gSettings;
 }
@@ -19,6 +21,17 @@ std::vector<std::string> UnknownDesktopBindings(const DesktopPlatformSettings& s
         if (SDL_GameControllerGetButtonFromString(name.c_str()) == SDL_CONTROLLER_BUTTON_INVALID)
             unknown.push_back(name);
     return unknown;
+}
+
+std::string ScreenshotNote(const std::string& path, const std::string& home) {
+    std::string shortPath = path;
+    if (!home.empty() && shortPath.size() > home.size() && shortPath.compare(0, home.size(), home) == 0 &&
+        shortPath[home.size()] == '/')
+        shortPath = shortPath.substr(home.size() + 1);
+    bool ok = true;
+    std::string shown = Utf8ToSjis(shortPath, &ok);
+    if (!ok) shown = Utf8ToSjis("…/", &ok) + path.substr(path.find_last_of("/\\") + 1);
+    return Utf8ToSjis("保存しました：") + shown;
 }
 
 std::string ScreenshotName(long long t) {

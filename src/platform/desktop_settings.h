@@ -34,3 +34,9 @@ std::vector<std::string> UnknownDesktopBindings(const DesktopPlatformSettings& s
 // The name F12 gives a screenshot taken at Unix time t (local time):
 // zentoquest-YYYYMMDD-HHMMSS.png.
 std::string ScreenshotName(long long t);
+
+// The note F12 shows on the picture (Shift-JIS, as all the game's texts) for
+// a screenshot written to the UTF-8 path `path`: the path from the home
+// folder `home` when it lies there, else whole. A path Shift-JIS cannot
+// spell shows as "…/" and the file's own name.
+std::string ScreenshotNote(const std::string& path, const std::string& home);

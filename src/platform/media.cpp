@@ -34,7 +34,12 @@ bool AudioOpen() {
     gAudioTried = true;
     // Headless runs open the silent driver only to decode the files and learn
     // their lengths; nothing is ever played on it.
-    if (Headless()) SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, HeadlessAudioDriver(), SDL_HINT_OVERRIDE);
+    if (Headless()) {
+        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, HeadlessAudioDriver(), SDL_HINT_OVERRIDE);
+        // SDL would turn Ctrl+C and SIGTERM into quit events, which a headless
+        // run never reads: the signals keep their usual meaning instead.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    }
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     Mix_Init(MIX_INIT_MP3);
     if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {

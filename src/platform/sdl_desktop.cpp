@@ -328,12 +328,8 @@ void SdlDesktop::Screenshot(const Picture& shown) {
     // The log has the whole path; the note on the picture says it short,
     // from the home folder (the font draws '~' as an overline).
     std::fprintf(stderr, "zentoquest: screenshot %s\n", path.c_str());
-    std::string shortPath = path;
     const char* home = std::getenv("HOME");
-    const size_t homeLength = home ? std::strlen(home) : 0;
-    if (homeLength > 0 && shortPath.compare(0, homeLength, home) == 0 && shortPath[homeLength] == '/')
-        shortPath = shortPath.substr(homeLength + 1);
-    ShowNote(SJ("保存しました：") + shortPath);
+    ShowNote(ScreenshotNote(path, home ? home : ""));
 }
 
 }  // namespace zq_platform

@@ -214,7 +214,7 @@ TEST(SaveSafety, ASecondGameOnTheSameSaveFolderDoesNotStartAndTheFirstKeepsItsSl
     }
 
     // The first game saves and then plays on for as long as it is left
-    // running; it is ended by a kill, as a crash would.
+    // running, until it is ended by a signal.
     const pid_t first =
         Spawn(GameArgs(data, save, "--input " + replays[0] + " --ticks 100000000000"), data + "first.err");
     ASSERT_GT(first, 0);
@@ -247,9 +247,10 @@ TEST(SaveSafety, ASecondGameOnTheSameSaveFolderDoesNotStartAndTheFirstKeepsItsSl
     EXPECT_NE(settings.err.find("already running"), std::string::npos) << settings.err;
     EXPECT_EQ(ReadBytes(save + "KTSAVE.BIN"), firstSave) << "the first game's slots, byte for byte";
 
-    // The system lets go of the lock when the game dies: the next start runs.
-    ASSERT_EQ(kill(first, SIGKILL), 0);
-    EXPECT_EQ(Wait(first), 128 + SIGKILL);
+    // The system lets go of the lock when the game is ended by a signal (a
+    // headless game ends on SIGTERM as any program does): the next start runs.
+    ASSERT_EQ(kill(first, SIGTERM), 0);
+    EXPECT_EQ(Wait(first), 128 + SIGTERM);
     reaper.pid = -1;
     const Outcome next = RunToEnd(GameArgs(data, save, "--ticks 5"), data + "next.err");
     EXPECT_EQ(next.code, 0) << next.err;

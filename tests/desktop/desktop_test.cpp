@@ -17,6 +17,7 @@
 #include "app/options.h"
 #include "data/files/file_io.h"
 #include "data/files/save_image.h"
+#include "data/files/sjis.h"
 #include "data/save_file.h"
 #include "platform/desktop_settings.h"
 
@@ -369,6 +370,28 @@ TEST(Screenshot, NamesCarryTheLocalTime) {
         unsetenv("TZ");
     }
     tzset();
+}
+
+// The note is drawn in Shift-JIS: a Japanese folder reads as it is, and a
+// name Shift-JIS cannot spell falls back to the file's own name.
+TEST(Screenshot, NoteSpellsThePathInTheGamesText) {
+    struct Case {
+        const char* path;
+        const char* home;
+        const char* note;  // UTF-8, as the player reads it
+    } cases[] = {
+        {"/home/p/Pictures/zentoquest/a.png", "/home/p", "保存しました：Pictures/zentoquest/a.png"},
+        {"/home/p/ピクチャ/ゲーム/a.png", "/home/p", "保存しました：ピクチャ/ゲーム/a.png"},
+        {"/srv/shots/a.png", "/home/p", "保存しました：/srv/shots/a.png"},
+        {"/home/pp/a.png", "/home/p", "保存しました：/home/pp/a.png"},
+        {"/home/p/사진/a.png", "/home/p", "保存しました：…/a.png"},
+        {"/home/p/a.png", "", "保存しました：/home/p/a.png"},
+    };
+    for (const Case& c : cases) {
+        bool ok = true;
+        EXPECT_EQ(SjisToUtf8(ScreenshotNote(c.path, c.home), &ok), c.note) << c.path;
+        EXPECT_TRUE(ok) << c.path;
+    }
 }
 
 }  // namespace
