@@ -24,19 +24,8 @@ class SdlBackend : public SdlEventBackend {
         SetInput(std::move(replay));
     }
 
-    ~SdlBackend() override {
-        if (texture_) SDL_DestroyTexture(texture_);
-        if (renderer_) SDL_DestroyRenderer(renderer_);
-        if (window_) SDL_DestroyWindow(window_);
-        CloseAudio();
-        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER);
-    }
-
     bool Init(std::string* error) {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
-            if (error) *error = std::string("cannot start SDL video: ") + SDL_GetError();
-            return false;
-        }
+        if (!StartVideo(error)) return false;
         const int scale = std::max(opt_.scale, 1);
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // sharp pixels
         // The close button asks the game first (a close event), so it must
@@ -277,9 +266,6 @@ class SdlBackend : public SdlEventBackend {
         ++presents_;
     }
 
-    SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* texture_ = nullptr;
     static constexpr int64_t kNeverUs = INT64_MAX;
     static constexpr int64_t kPresentMarginUs = 200;     // slack left before a due tick
     static constexpr int64_t kPresentShareDivisor = 50;  // presents take at most ~2% of the time

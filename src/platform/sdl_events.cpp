@@ -42,6 +42,22 @@ int VirtualKey(const SDL_Keysym& k) {
     }
 }
 
+SdlEventBackend::~SdlEventBackend() {
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER);
+}
+
+bool SdlEventBackend::StartVideo(std::string* error) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+        if (error) *error = std::string("cannot start SDL video: ") + SDL_GetError();
+        return false;
+    }
+    return true;
+}
+
 int SdlEventBackend::MessageBox(const std::string& sjisText, const std::string&, bool okCancel) {
     LogBox(sjisText);
     bool ok = true;

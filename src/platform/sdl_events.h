@@ -23,6 +23,8 @@ int VirtualKey(const SDL_Keysym& k);
 class SdlEventBackend : public BackendBase {
  public:
     using BackendBase::BackendBase;
+    // Lets go of the window, the audio and SDL's video, events and timers.
+    ~SdlEventBackend() override;
 
     // The game's clock. It moves like the headless one, from tick to tick
     // by Timer1's interval, so that the answer clock and the seconds the
@@ -35,6 +37,9 @@ class SdlEventBackend : public BackendBase {
 
  protected:
     static constexpr int kScreenW = 576, kScreenH = 384;
+
+    // Starts SDL's video, events and timers; false with the reason.
+    static bool StartVideo(std::string* error);
 
     struct Box {
         std::vector<std::string> lines;
@@ -91,6 +96,9 @@ class SdlEventBackend : public BackendBase {
     bool forceRedraw_ = true;
     Picture frame_, shown_;
     SdlDesktop desktop_;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
 
  private:
     void Handle(const SDL_Event& e);

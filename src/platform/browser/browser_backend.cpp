@@ -34,19 +34,8 @@ class BrowserBackend : public SdlEventBackend {
         SetInput(std::move(replay));
     }
 
-    ~BrowserBackend() override {
-        if (texture_) SDL_DestroyTexture(texture_);
-        if (renderer_) SDL_DestroyRenderer(renderer_);
-        if (window_) SDL_DestroyWindow(window_);
-        CloseAudio();
-        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER);
-    }
-
     bool Init(std::string* error) {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
-            if (error) *error = std::string("cannot start SDL video: ") + SDL_GetError();
-            return false;
-        }
+        if (!StartVideo(error)) return false;
         // The canvas keeps the game's own size; the page scales it by whole
         // factors with sharp pixels, and SDL maps the mouse back through it.
         window_ = SDL_CreateWindow("ZENTO QUEST", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, kScreenW,
@@ -213,9 +202,6 @@ class BrowserBackend : public SdlEventBackend {
         }
     }
 
-    SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* texture_ = nullptr;
     bool presented_ = false;
 };
 
