@@ -13,19 +13,8 @@ jobs=$(nproc)
 run_tests=0
 [[ "${1:-}" == --test ]] && run_tests=1
 
-as_root() {
-  if [[ $(id -u) -eq 0 ]]; then "$@"; else sudo "$@"; fi
-}
-missing=()
-for pkg in wine wine64 zip unzip xvfb xauth; do
-  dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
-done
-if ((${#missing[@]})); then
-  echo "Installing: ${missing[*]}"
-  as_root apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive as_root apt-get -o DPkg::Lock::Timeout=900 install -y -qq "${missing[@]}"
-fi
 "$root/scripts/install-deps.sh"
+"$root/scripts/install-deps.sh" wine wine64 zip unzip xvfb xauth
 prefix=$(bash "$root/scripts/deps-windows.sh" | tail -n 1)
 
 # The data (and the native program the tests compare with) from a native build.
