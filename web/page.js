@@ -8,7 +8,8 @@
 // window.zqResult = {code, state, shot (base64 PNG)} when the game ends.
 // Without "headless", input/ticks/clock replay in the real page, and "dump"
 // leaves the dump and screenshot there too when the game ends (Module._zq_quit
-// ends it). "pad" shows the touch pad on any screen.
+// ends it). "pad" shows the touch pad on any screen; "time-ticks" prints how
+// long the ticks took to the console (benchmarks).
 'use strict';
 (function () {
   const params = new URLSearchParams(location.search);
@@ -102,6 +103,7 @@
   // The game's options from the address.
   const args = ['--data-dir', '/data', '--save-dir', '/save/', '--config', '/save/config.txt'];
   if (headless) args.push('--headless');
+  if (params.has('time-ticks')) args.push('--time-ticks');
   for (const name of ['ticks', 'clock']) {
     const v = params.get(name);
     if (v !== null && /^[0-9]+$/.test(v)) args.push('--' + name, v);

@@ -34,6 +34,7 @@ const char* UsageText() {
            "  --input FILE        replay recorded events\n"
            "  --record FILE       record the player's events\n"
            "  --ticks N           stop after N frame ticks\n"
+           "  --time-ticks        headless: print how long the ticks took (benchmarks)\n"
            "  --dump-state FILE   write the game state as JSON at exit\n"
            "  --screenshot FILE   write a PNG of the window at exit\n"
            "  --save-dir DIR      where KTSAVE.BIN lives (default: beside the data when\n"
@@ -115,6 +116,8 @@ bool ParseOptions(int argc, const char* const* argv, Options* out, std::string* 
                 return false;
             }
             out->platform.maxTicks = n;
+        } else if (arg == "--time-ticks") {
+            out->platform.timeTicks = true;
         } else if (arg == "--dump-state") {
             if (!value(&v)) return false;
             out->dumpState = v;

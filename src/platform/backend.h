@@ -19,6 +19,7 @@ struct PlatformOptions {
     std::string inputFile;     // --input
     std::string recordFile;    // --record
     int64_t maxTicks = -1;     // --ticks
+    bool timeTicks = false;    // --time-ticks
     std::string fontDir;       // where the font files are looked up first
     std::string dataDir;       // media log paths are shown relative to it;
                                // empty = the program's directory

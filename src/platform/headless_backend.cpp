@@ -1,5 +1,8 @@
 // The backend of tests and scripted runs: no window, no audio device, and a
 // virtual clock that jumps from one timer event to the next.
+#include <chrono>
+#include <cstdio>
+
 #include "platform/platform_internal.h"
 
 namespace zq_platform {
@@ -15,6 +18,9 @@ class HeadlessBackend : public BackendBase {
             // The first tick comes one interval after the start sequence.
             if (form.Timer1.Enabled) form.Timer1.Enabled.Restamp(now_);
         }
+        const auto start = std::chrono::steady_clock::now();
+        const int64_t waitedBefore = WaitedUs();
+        const int64_t ticksBefore = ticks_;
         // Only Timer2 running means the game waits for nothing but its own
         // clock; a long run of those ends the loop instead of spinning forever.
         int64_t timer2Only = 0;
@@ -31,6 +37,15 @@ class HeadlessBackend : public BackendBase {
             // Each tick moves the clock on by the interval the timer had.
             now_ = std::max(now_, due1);
             RunTimer1(form);
+        }
+        if (opt_.timeTicks) {
+            // Real time, for benchmarks: the ticks' own work apart from the
+            // page's waits for its files and its storage.
+            const double ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            std::fprintf(
+                stderr, "zentoquest: %lld ticks in %.3f ms, %.3f ms of it waiting for files or storage\n",
+                static_cast<long long>(ticks_ - ticksBefore), ms, (WaitedUs() - waitedBefore) / 1000.0);
         }
     }
 

@@ -5,6 +5,7 @@ namespace zq_platform {
 
 bool LateFile(const std::string&) { return false; }
 bool FetchLateFile(const std::string&) { return true; }
+int64_t WaitedUs() { return 0; }
 
 // The silent driver; it runs its own thread like a real device.
 const char* HeadlessAudioDriver() { return "dummy"; }

@@ -103,6 +103,9 @@ std::string MediaPath(const std::string& gamePath);
 // desktop every file is on disk from the start.
 bool LateFile(const std::string& path);
 bool FetchLateFile(const std::string& path);
+// How long the game has waited so far for the page to bring a file or to keep
+// the save folder, in microseconds; nothing on the desktop.
+int64_t WaitedUs();
 // The audio driver a headless run decodes the sound files with, to learn
 // their lengths; nothing is played on it.
 const char* HeadlessAudioDriver();

@@ -10,7 +10,7 @@
 //   pad     the touch pad's buttons walk the hero
 //   bench   (no test) tick cost in the page against the native program
 import { chromium } from 'playwright-core';
-import { execFileSync } from 'node:child_process';
+import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
@@ -108,14 +108,15 @@ function nativeRun(replay, ticks, extra = []) {
     path.join(work, 'save', 'config.txt'), '--clock', CLOCK, '--ticks', String(ticks), '--dump-state',
     path.join(work, 'state.json'), '--screenshot', path.join(work, 'shot.png'), ...extra];
   if (replay) args.push('--input', path.join(replays, replay));
-  const t0 = process.hrtime.bigint();
-  execFileSync(opt.native, args, { stdio: ['ignore', 'ignore', 'inherit'], env: { ...process.env, SDL_AUDIODRIVER: 'dummy' } });
-  const ms = Number(process.hrtime.bigint() - t0) / 1e6;
+  const run = spawnSync(opt.native, args, { stdio: ['ignore', 'ignore', 'pipe'], encoding: 'utf8',
+    env: { ...process.env, SDL_AUDIODRIVER: 'dummy' } });
+  process.stderr.write(run.stderr.replace(/^zentoquest: \d+ ticks in .*\n/m, ''));
+  if (run.status !== 0) throw new Error(`${opt.native} ${args.join(' ')}: ${run.error || 'exit ' + run.status}`);
   const result = {
     state: fs.readFileSync(path.join(work, 'state.json'), 'utf8'),
     shot: fs.readFileSync(path.join(work, 'shot.png')),
     save: fs.existsSync(path.join(work, 'save', 'KTSAVE.BIN')) ? fs.readFileSync(path.join(work, 'save', 'KTSAVE.BIN')) : null,
-    ms, dataDir: data,
+    stderr: run.stderr, dataDir: data,
   };
   fs.rmSync(work, { recursive: true, force: true });
   return result;
@@ -248,36 +249,43 @@ const cases = {
   },
 
   async bench(server) {
-    // The same game headless in the page and natively: the run's time
-    // without its start (a one-tick run), per tick. With the sound on, the
-    // ticks that start a piece of music also fetch and decode it whole (to
-    // learn its length), which natively is a read from the disk; the silent
-    // recording turns the sound off before the title's music, so its figure
-    // is the ticks alone.
-    const ticks = 2300;
+    // The same recordings headless in the page and natively, each timing its
+    // own ticks (--time-ticks): the page's time leaves out its waits for the
+    // server (the fonts, the music) and for the storage, printed beside it.
+    // With the sound on, the ticks that start a piece of music also decode it
+    // whole to learn its length; the silent recording turns the sound off
+    // before the title's music, so its figure is the ticks alone. The least
+    // of five rounds.
+    const ticks = 2300, rounds = 5;
+    const timing = (text) => {
+      const m = /zentoquest: (\d+) ticks in ([\d.]+) ms, ([\d.]+) ms of it waiting/.exec(text);
+      assert.ok(m, `no tick timing in: ${text}`);
+      return { ticks: Number(m[1]), ms: Number(m[2]), waitMs: Number(m[3]) };
+    };
     for (const replay of ['game-silent.txt', 'game.txt']) {
       const native = [], web = [];
-      for (let i = 0; i < 3; ++i) {
-        native.push(nativeRun(replay, ticks).ms - nativeRun(replay, 1).ms);
+      for (let i = 0; i < rounds; ++i) {
+        native.push(timing(nativeRun(replay, ticks, ['--time-ticks']).stderr));
         const b = await browser();
         try {
-          const t = {};
+          let line = '';
+          b.page.on('console', (m) => { if (m.text().startsWith('zentoquest: ')) line = m.text(); });
           // The first page of a browser compiles the module's code as it runs;
-          // a page before the two measured ones leaves it compiled for both.
-          for (const n of [0, 1, ticks]) {
-            await b.page.goto(url(server, `headless&ticks=${n || 1}&clock=${CLOCK}&input=replays/${replay}`));
+          // a page before the measured one leaves it compiled.
+          for (const n of [1, ticks]) {
+            await b.page.goto(url(server, `headless&time-ticks&ticks=${n}&clock=${CLOCK}&input=replays/${replay}`));
             await pageResult(b.page);
-            t[n] = await b.page.evaluate(() => window.zqRunMs);
           }
-          web.push(t[ticks] - t[1]);
+          web.push(timing(line));
         } finally {
           await b.close();
         }
       }
-      const best = (a) => Math.min(...a);
-      const n = best(native) / ticks * 1000, w = best(web) / ticks * 1000;
-      console.log(`tick cost over ${ticks} ticks of ${replay}: native ${n.toFixed(1)} us, wasm ${w.toFixed(1)} us, ` +
-        `ratio ${(w / n).toFixed(2)}`);
+      const us = (t) => (t.ms - t.waitMs) / t.ticks * 1000;
+      const best = (runs) => runs.reduce((a, b) => (us(b) < us(a) ? b : a));
+      const n = best(native), w = best(web);
+      console.log(`tick cost over ${w.ticks} ticks of ${replay}: native ${us(n).toFixed(1)} us, wasm ${us(w).toFixed(1)} us, ` +
+        `ratio ${(us(w) / us(n)).toFixed(2)}; the page waited besides ${w.waitMs.toFixed(0)} ms for its files and storage`);
     }
   },
 };

@@ -14,7 +14,7 @@
 namespace {
 
 bool SystemWriteAll(const std::string& path, const uint8_t* data, size_t size) {
-    return zq_os::WriteFileDurably(path, data, size);
+    return zq_os::WriteWholeFile(path, data, size);
 }
 
 bool SystemRename(const std::string& from, const std::string& to) { return zq_os::ReplaceByRename(from, to); }

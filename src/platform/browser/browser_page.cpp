@@ -9,6 +9,7 @@
 #include <string>
 
 #include "data/files/file_io.h"
+#include "platform/os/os.h"
 #include "platform/platform_internal.h"
 
 // clang-format off
@@ -49,6 +50,31 @@ EM_JS(int, zq_js_sync_saves, (const char* path), {
 // clang-format on
 
 namespace zq_platform {
+namespace {
+
+int64_t gWaitedUs = 0;
+
+// Counts the time until it goes out of scope as waiting.
+class Waiting {
+ public:
+    Waiting() : startMs_(emscripten_get_now()) {}
+    ~Waiting() { gWaitedUs += static_cast<int64_t>((emscripten_get_now() - startMs_) * 1000.0); }
+    Waiting(const Waiting&) = delete;
+    Waiting& operator=(const Waiting&) = delete;
+
+ private:
+    double startMs_;
+};
+
+// The save folder (with the file at path) kept in the browser's storage.
+bool KeepSaves(const std::string& path) {
+    Waiting w;
+    return zq_js_sync_saves(path.c_str()) == 1;
+}
+
+}  // namespace
+
+int64_t WaitedUs() { return gWaitedUs; }
 
 void PageWaitFrame() { zq_js_wait_frame(); }
 void PageToggleFullscreen() { zq_js_toggle_fullscreen(); }
@@ -68,6 +94,7 @@ bool LateFile(const std::string& path) {
 bool FetchLateFile(const std::string& path) {
     struct stat st;
     if (stat(path.c_str(), &st) == 0) return true;
+    Waiting w;
     return zq_js_fetch_file(path.c_str()) == 1;
 }
 
@@ -77,18 +104,20 @@ namespace {
 
 // A file replaced in the save folder is only kept once the browser's storage
 // has it; when that fails the write fails, and the game tells the player as
-// it does of a full disk.
+// it does of a full disk. The storage takes the replaced file in one
+// transaction after the rename, old or new and never half, so the write and
+// the rename before it skip the flushes of the desktop: here each flush would
+// be one more sync of the save folder with the storage, a wait of its own.
 bool WriteAll(const std::string& path, const uint8_t* data, size_t size) {
-    return SystemFileOps().writeAll(path, data, size);
+    return zq_os::WriteWholeFile(path, data, size, false);
 }
 
 bool RenameAndKeep(const std::string& from, const std::string& to) {
-    if (!SystemFileOps().rename(from, to)) return false;
-    return zq_js_sync_saves(to.c_str()) == 1;
+    return zq_os::ReplaceByRename(from, to, false) && zq_platform::KeepSaves(to);
 }
 
 // The missed-questions list grows line by line beside the save.
-bool KeepAppended(const std::string& path) { return zq_js_sync_saves(path.c_str()) == 1; }
+bool KeepAppended(const std::string& path) { return zq_platform::KeepSaves(path); }
 
 const FileOps kBrowserFileOps = {WriteAll, RenameAndKeep, KeepAppended};
 const bool kInstalled = (SetFileOps(&kBrowserFileOps), true);

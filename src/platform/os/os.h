@@ -33,10 +33,12 @@ bool PathExists(const std::string& path);
 bool IsDirectory(const std::string& path);
 // The size of an open regular file; false for pipes and the like.
 bool RegularFileSize(FILE* f, uint64_t* size);
-// Creates or truncates path, writes all of data and flushes it to the disk.
-bool WriteFileDurably(const std::string& path, const uint8_t* data, size_t size);
-// Renames from over to, replacing it, and makes the rename durable.
-bool ReplaceByRename(const std::string& from, const std::string& to);
+// Creates or truncates path and writes all of data; with `flush` the data is
+// on the disk before it returns.
+bool WriteWholeFile(const std::string& path, const uint8_t* data, size_t size, bool flush = true);
+// Renames from over to, replacing it; with `flush` the rename is on the disk
+// before it returns.
+bool ReplaceByRename(const std::string& from, const std::string& to, bool flush = true);
 bool RemoveFile(const std::string& path);
 // One level; true when the folder exists afterwards.
 bool MakeDirectory(const std::string& path);

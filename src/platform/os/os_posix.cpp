@@ -81,7 +81,7 @@ bool RegularFileSize(FILE* f, uint64_t* size) {
     return true;
 }
 
-bool WriteFileDurably(const std::string& path, const uint8_t* data, size_t size) {
+bool WriteWholeFile(const std::string& path, const uint8_t* data, size_t size, bool flush) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return false;
     size_t done = 0;
@@ -98,12 +98,13 @@ bool WriteFileDurably(const std::string& path, const uint8_t* data, size_t size)
     }
     // The data must be on disk before the rename makes it the file; otherwise
     // a power cut could leave a renamed but empty file.
-    const bool synced = ::fsync(fd) == 0;
+    const bool synced = !flush || ::fsync(fd) == 0;
     return ::close(fd) == 0 && synced;
 }
 
-bool ReplaceByRename(const std::string& from, const std::string& to) {
+bool ReplaceByRename(const std::string& from, const std::string& to, bool flush) {
     if (::rename(from.c_str(), to.c_str()) != 0) return false;
+    if (!flush) return true;
     // Make the rename itself durable; a folder that cannot be synced (some
     // file systems refuse) does not undo a rename that already happened.
     const size_t slash = to.find_last_of('/');

@@ -120,7 +120,7 @@ bool RegularFileSize(FILE* f, uint64_t* size) {
     return true;
 }
 
-bool WriteFileDurably(const std::string& path, const uint8_t* data, size_t size) {
+bool WriteWholeFile(const std::string& path, const uint8_t* data, size_t size, bool flush) {
     const HANDLE h = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                  FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
@@ -136,7 +136,7 @@ bool WriteFileDurably(const std::string& path, const uint8_t* data, size_t size)
         done += written;
     }
     // The data must be on the disk before the move makes it the file.
-    ok = ok && FlushFileBuffers(h);
+    ok = ok && (!flush || FlushFileBuffers(h));
     if (!ok) SetErrnoFromLastError();
     const int e = errno;
     if (!CloseHandle(h) && ok) {
@@ -147,10 +147,10 @@ bool WriteFileDurably(const std::string& path, const uint8_t* data, size_t size)
     return ok;
 }
 
-bool ReplaceByRename(const std::string& from, const std::string& to) {
+bool ReplaceByRename(const std::string& from, const std::string& to, bool flush) {
     // WRITE_THROUGH returns only once the move is on the disk.
-    if (MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return true;
+    const DWORD how = MOVEFILE_REPLACE_EXISTING | (flush ? MOVEFILE_WRITE_THROUGH : 0);
+    if (MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), how)) return true;
     SetErrnoFromLastError();
     return false;
 }
