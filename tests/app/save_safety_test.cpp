@@ -131,7 +131,7 @@ TEST(SaveSafety, AFailedSaveShowsOnlyTheFailureAndKeepsTheSlotsOfTheFile) {
         EXPECT_EQ(G.scene, SCENE_FIELD);
     }
     EXPECT_EQ(FailureBoxes(), 1) << "the box comes once a run; the message window every time";
-    ASSERT_TRUE(zqtest::Screenshot("save_failed.png"));
+    ASSERT_TRUE(zqtest::Screenshot(dir + "save_failed.png"));  // to look at, beside the test's save
 
     // The next start reads the last good save.
     fs::remove_all(dir + "KTSAVE.BIN.tmp");
