@@ -54,7 +54,24 @@ bool Replace(const std::vector<uint8_t>& image) {
     return false;
 }
 
+// Wears the item under its present name when the field holds a former one.
+void Rename(char (&field)[16]) {
+    for (const RenamedItem& r : kRenamedItems) {
+        if (std::strcmp(field, SJ(r.before)) == 0) {
+            std::memset(field, 0, sizeof field);
+            std::strncpy(field, SJ(r.now), sizeof field - 1);
+            return;
+        }
+    }
+}
+
 }  // namespace
+
+const RenamedItem kRenamedItems[6] = {
+    {42, "魔法のステッキ", "魔法の杖"},   {44, "ユーラシア剣", "帝国の剣"},
+    {47, "聖剣ホシクダキ", "ホシクダキ"}, {51, "ゼントの法被", "ゼント法被"},
+    {54, "雪国のコート", "防寒コート"},   {55, "ガラスのよろい", "ガラスの鎧"},
+};
 
 std::string SaveFilePath() { return SaveFolder() + "KTSAVE.BIN"; }
 
@@ -91,6 +108,8 @@ void PrepareSaveFile() {
         slot.weaponName[sizeof slot.weaponName - 1] = 0;
         slot.armourName[sizeof slot.armourName - 1] = 0;
         slot.placeName[sizeof slot.placeName - 1] = 0;
+        Rename(slot.weaponName);
+        Rename(slot.armourName);
     }
 }
 

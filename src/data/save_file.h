@@ -24,3 +24,14 @@ std::string SaveFolder();
 void SetSaveDirectory(const std::string& dir);
 // Lets the next failed write tell the player again (a fresh run).
 void ResetSaveFailureNotice();
+
+// Weapons and armours whose names were cut to fit the status window after
+// version 1.0.0; a save of that version still holds the old names, and
+// reading it puts the present ones in their place, so the hero keeps the
+// attack and defence that go by the name. UTF-8.
+struct RenamedItem {
+    int item;
+    const char* before;
+    const char* now;
+};
+extern const RenamedItem kRenamedItems[6];

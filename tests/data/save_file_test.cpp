@@ -10,6 +10,7 @@
 
 #include "app/game_state.h"
 #include "data/files/file_io.h"
+#include "data/files/sjis.h"
 #include "data_dir.h"
 #include "platform/backend.h"
 #include "support/headless.h"
@@ -103,6 +104,26 @@ TEST_F(SaveFileTest, SavingSlot1ChangesOnlyItsBytes) {
     dir_.Use();
     PrepareSaveFile();
     EXPECT_EQ(std::memcmp(G.saveSlots, saved, sizeof saved), 0);
+}
+
+TEST_F(SaveFileTest, ASaveOfTheFirstReleaseWearsRenamedGearUnderItsPresentName) {
+    // Three weapons and three armours were renamed: one of each per slot.
+    MY_STATUS_ST slots[3] = {};
+    for (int s = 0; s < 3; ++s) {
+        slots[s].level = 20 + s;
+        std::strcpy(slots[s].weaponName, SJ(kRenamedItems[s].before));
+        std::strcpy(slots[s].armourName, SJ(kRenamedItems[s + 3].before));
+    }
+    std::vector<uint8_t> file(2048, 0);
+    std::memcpy(file.data(), slots, sizeof slots);
+    dir_.Write("KTSAVE.BIN", file);
+    PrepareSaveFile();
+    for (int s = 0; s < 3; ++s) {
+        EXPECT_STREQ(G.saveSlots[s].weaponName, SJ(kRenamedItems[s].now)) << s;
+        EXPECT_STREQ(G.saveSlots[s].armourName, SJ(kRenamedItems[s + 3].now)) << s;
+        EXPECT_EQ(G.saveSlots[s].level, 20 + s);
+    }
+    EXPECT_EQ(dir_.Read("KTSAVE.BIN"), file) << "the file changes with the next save, not on reading";
 }
 
 TEST_F(SaveFileTest, SettingsOnA1536ByteFileAreAppended) {

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "app/game_state.h"
 #include "app/scene_controller.h"
+#include "data/files/sjis.h"
+#include "data/save_file.h"
 #include "menu/status_window.h"
 #include "platform/form.h"
 #include "present/screen.h"
@@ -75,6 +78,8 @@ TEST(Screens, EveryMenuScreenDraws) {
     s.exp = 9999999;
     for (int i = 0; i < 6; ++i) s.keyItems[i] = 8 + i;
     s.itemCount[0] = s.itemCount[1] = s.itemCount[2] = 9;
+    std::strcpy(s.weaponName, SJ(kRenamedItems[2].now));  // the last gear the hero finds:
+    std::strcpy(s.armourName, SJ(kRenamedItems[3].now));  // ten bytes, as long as a name can be
     DrawStatusWindow();
     PresentMap();
     Shot("status_full");

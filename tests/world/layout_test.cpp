@@ -4,6 +4,7 @@
 // that makes the hero stronger.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -12,8 +13,11 @@
 
 #include "app/frame_tick.h"
 #include "app/game_state.h"
+#include "data/files/sjis.h"
 #include "data/new_game.h"
+#include "data/save_file.h"
 #include "field/map_drawing.h"
+#include "platform/font.h"
 #include "platform/form.h"
 #include "present/screen.h"
 #include "support/game_driver.h"
@@ -200,6 +204,21 @@ TEST_F(World, KeepsakesNeverReplaceStrongerGear) {
         std::strcpy(G.myStatus.weaponName, G.gameData.itemName[33]);
         for (int i = 0; i < 6; ++i) Examine();
         EXPECT_STREQ(G.myStatus.weaponName, G.gameData.itemName[33]);
+    }
+}
+
+// Every weapon and armour shows whole inside the status panel (the line is
+// the status window's own), and a save of 1.0.0 that names one by its former,
+// longer name gets the name the item has now.
+TEST_F(World, GearNamesFitTheStatusWindow) {
+    for (int n = 32; n <= 55; ++n) {
+        char line[64];
+        std::snprintf(line, sizeof line, SJ("武器   %10.15s"), G.gameData.itemName[n]);
+        EXPECT_LE(428 + LabelFont(1)->TextWidth(line), 570) << "item " << n;
+    }
+    for (const RenamedItem& r : kRenamedItems) {
+        EXPECT_STREQ(G.gameData.itemName[r.item], SJ(r.now)) << r.item;
+        EXPECT_GT(std::strlen(SJ(r.before)), 10u) << r.before;
     }
 }
 

@@ -46,8 +46,10 @@ void ParseItems(const std::string& file, const std::vector<std::string>& lines, 
             errors->Add(file, line, "item " + std::to_string(n) + ": " + why);
             return;
         }
-        // Weapon and armour names are copied into the hero's 16-byte fields.
-        size_t limit = (n >= 32 && n <= 55) ? 15 : 31;
+        // Weapon and armour names are copied into the hero's 16-byte fields,
+        // and the status window shows them right-aligned in ten bytes: a
+        // longer one runs out of its panel.
+        size_t limit = (n >= 32 && n <= 55) ? 10 : 31;
         if (sjis.size() > limit) {
             errors->Add(file, line,
                         std::string(n >= 32 && n <= 47   ? "weapon"
