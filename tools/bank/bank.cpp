@@ -216,35 +216,13 @@ std::string ListBank(const QUIZ_ST* records, int count) {
 
 bool BankFromMissed(const std::vector<QUIZ_ST>& used, const std::string& missedPath, Bank* out,
                     std::vector<std::string>* notes, std::string* err) {
-    std::map<std::string, size_t> byText;  // Shift-JIS question -> its record in `used`
-    for (size_t i = 0; i < used.size(); ++i) {
-        const QUIZ_ST& q = used[i];
-        if (q.question[0] != 0)
-            byText.emplace(std::string(q.question, strnlen(q.question, sizeof q.question)), i);
-    }
-    std::set<size_t> taken;
-    out->records.clear();
-    auto note = [&](long line, const std::string& text) {
-        notes->push_back(missedPath + ":" + std::to_string(line) + ": " + text);
-    };
-    const bool read = ReadMissedFile(
-        missedPath,
-        [&](long line, const MissedQuestion* m) {
-            if (m == nullptr) {
-                note(line, "damaged line skipped");
-                return;
-            }
-            std::string sjis;
-            std::string why;
-            auto found = ToSjis(m->question, &sjis, &why) ? byText.find(sjis) : byText.end();
-            if (found == byText.end()) {
-                note(line, "question not in the bank, skipped: " + Quote(m->question));
-                return;
-            }
-            if (taken.insert(found->second).second) out->records.push_back(used[found->second]);
-        },
-        err);
-    if (!read) return false;
+    // The game plays a missed list with the same code.
+    std::vector<MissedSkip> skipped;
+    if (!QuestionsFromMissed(used, missedPath, &out->records, &skipped, err)) return false;
+    for (const MissedSkip& s : skipped)
+        notes->push_back(
+            missedPath + ":" + std::to_string(s.line) + ": " +
+            (s.damaged ? "damaged line skipped" : "question not in the bank, skipped: " + Quote(s.question)));
     if (out->records.empty()) {
         *err = missedPath + ": no question of it was found in the bank";
         return false;

@@ -1,0 +1,238 @@
+#include "app/bank_play.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+#include "app/game_state.h"
+#include "app/scene_controller.h"
+#include "battle/missed_questions.h"
+#include "data/bank/bank_reader.h"
+#include "data/files/data_files.h"
+#include "data/files/file_io.h"
+#include "data/files/missed_file.h"
+#include "data/files/sjis.h"
+#include "data/game_data.h"
+#include "platform/backend.h"
+#include "platform/os/os.h"
+#include "present/sound.h"
+
+namespace {
+
+std::string g_startPath;
+StartBank g_startHow = StartBank::Given;
+std::function<void(const std::string&)> g_remember;
+
+// Rows of the problem list a box holds, and the widest line it shows.
+constexpr size_t kProblemsPerBox = 10;
+constexpr size_t kLineBytes = 64;
+
+// A Shift-JIS line cut to fit a box, never inside a character.
+std::string FitLine(const std::string& sjis) {
+    if (sjis.size() <= kLineBytes) return sjis;
+    size_t kept = 0;
+    while (kept < sjis.size()) {
+        const size_t step = static_cast<size_t>(SjisCharLength(static_cast<unsigned char>(sjis[kept])));
+        if (kept + step > kLineBytes - 2) break;
+        kept += step;
+    }
+    return sjis.substr(0, kept) + SJ("…");
+}
+
+std::string Sjis(const std::string& utf8) { return Utf8ToSjis(utf8); }
+
+void Warn(const std::string& utf8) { std::fprintf(stderr, "zentoquest: %s\n", utf8.c_str()); }
+
+// What was left out, in boxes of ten rows. Headless the same lines go to
+// standard error; the boxes come all the same, so a replay recorded in the
+// window answers them headless too.
+void ShowProblems(const OpenedBank& b) {
+    const std::string& name = b.bank.name;
+    for (const std::string& p : b.problems) Warn(name + ": " + p);
+    if (!b.refused.empty()) Warn(name + ": " + b.refused);
+    if (b.problems.empty()) return;
+    const size_t pages = (b.problems.size() + kProblemsPerBox - 1) / kProblemsPerBox;
+    for (size_t page = 0; page < pages; ++page) {
+        std::string text = Sjis(name) + "\n";
+        text += Sjis(std::to_string(b.problems.size()) + " 行は入れませんでした");
+        if (pages > 1) text += Sjis("（" + std::to_string(page + 1) + "/" + std::to_string(pages) + "）");
+        text += "\n\n";
+        const size_t end = std::min(b.problems.size(), (page + 1) * kProblemsPerBox);
+        for (size_t i = page * kProblemsPerBox; i < end; ++i) text += FitLine(Sjis(b.problems[i])) + "\n";
+        MessageBox(text.c_str(), "ZENTO QUEST", false);
+    }
+}
+
+void ShowRefusal(const OpenedBank& b) {
+    const std::string text = Sjis("この問題集では遊べません。\n" + b.bank.name + "\n\n") +
+                             FitLine(Sjis(b.refused)) + Sjis("\n\n今の問題のまま続けます。");
+    MessageBox(text.c_str(), "ZENTO QUEST", false);
+}
+
+// The game as after a lost story battle: the data loaded again (with the
+// bank in use put in) and the title from its start.
+void BackToTitle() {
+    Form1->Timer2.Enabled = false;
+    StopSe();
+    StopMusic();
+    LoadGameData();
+    const int speed = G.setting.speedIndex < 0 || G.setting.speedIndex > 4 ? 0 : G.setting.speedIndex;
+    Form1->Timer1.Interval = frameIntervalTable[speed];
+    ChangeScene(SCENE_TITLE, -1);
+}
+
+std::string CountText(size_t n) { return "（" + std::to_string(n) + " 問）"; }
+
+// Asks before the switch; during a game also says what is lost.
+bool AskToSwitch(const std::string& firstLineUtf8, const std::string& name) {
+    std::string text = firstLineUtf8 + (name.empty() ? "" : "\n" + name) + "\n\nタイトルにもどります。";
+    if (G.scene != SCENE_TITLE) text += "\nセーブしていない進み具合は残りません。";
+    return MessageBox(Sjis(text).c_str(), "ZENTO QUEST", true) == IDOK;
+}
+
+// Kept for the next start as a whole path, so it does not depend on the
+// folder the game is started from. Headless runs (tests, replays) keep nothing.
+void Remember(const std::string& path) {
+    if (!g_remember || Platform().Headless()) return;
+    std::error_code ec;
+    const std::filesystem::path whole = std::filesystem::absolute(zq_os::NativePath(path), ec);
+    g_remember(path.empty() || ec ? path : zq_os::Utf8Path(whole));
+}
+
+// True when the game now plays the file's questions.
+bool OfferFile(const std::string& path, bool ask, bool remember) {
+    OpenedBank b = ReadBankFile(path);
+    if (b.bank.questions.empty()) {
+        // Nothing of it can play: the questions in use stay.
+        ShowProblems(b);
+        ShowRefusal(b);
+        return false;
+    }
+    if (ask && !AskToSwitch("この問題集で遊びますか？" + CountText(b.bank.questions.size()), b.bank.name))
+        return false;
+    ShowProblems(b);
+    UsePlayerBank(std::move(b.bank));
+    if (remember) Remember(path);
+    return true;
+}
+
+// The missed list played as a bank: each question taken whole from the
+// questions it was asked from, those in play now or the standard ones.
+void PlayMissed() {
+    std::vector<QUIZ_ST> used(G.quizBank, G.quizBank + kQuestionCount);
+    std::vector<uint8_t> qz;
+    std::string why;
+    std::vector<QUIZ_ST> standard(kQuizRecords);
+    if (ReadFileBytes(std::string(G.appDir) + "QZ.DAT", &qz, &why, kQuizBankSize + 1) &&
+        DecodeQuizBank(qz, standard.data(), &why))
+        used.insert(used.end(), standard.begin(), standard.end());
+    OpenedBank b;
+    b.bank.name = "間違えた問題";
+    std::vector<MissedSkip> skipped;
+    const std::string& path = MissedQuestionsFile();
+    if (path.empty() || !QuestionsFromMissed(used, path, &b.bank.questions, &skipped, &why)) {
+        b.refused = "間違えた問題の一覧がまだありません";
+    } else {
+        for (const MissedSkip& m : skipped)
+            b.problems.push_back(
+                std::to_string(m.line) + " 行目：" +
+                (m.damaged ? std::string("こわれた行です") : "問題「" + m.question + "」が見つかりません"));
+        if (b.bank.questions.size() > static_cast<size_t>(kBankRoom)) b.bank.questions.resize(kBankRoom);
+        if (b.bank.questions.empty()) b.refused = "一覧の問題がどの問題集にも見つかりません";
+    }
+    if (b.bank.questions.empty()) {
+        ShowProblems(b);
+        ShowRefusal(b);
+        return;
+    }
+    if (!AskToSwitch("間違えた問題で遊びますか？" + CountText(b.bank.questions.size()), "")) return;
+    ShowProblems(b);
+    UsePlayerBank(std::move(b.bank));
+    BackToTitle();
+}
+
+}  // namespace
+
+std::string BankFileName(const std::string& path) {
+    const size_t cut = path.find_last_of("/\\");
+    return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+OpenedBank ReadBankFile(const std::string& path) {
+    OpenedBank out;
+    out.bank.name = BankFileName(path);
+    out.bank.path = path;
+    std::vector<uint8_t> bytes;
+    std::string why;
+    if (!ReadFileBytes(path, &bytes, &why, kMaxBankFileBytes + 1)) {
+        out.refused = FileExists(path) && why.find("large") != std::string::npos
+                          ? "ファイルが大きすぎます（4 MB まで）"
+                          : "ファイルを読めません（" + why + "）";
+        return out;
+    }
+    const BankReadResult r =
+        ReadQuestionBank(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    for (const BankProblem& p : r.problems) out.problems.push_back(BankProblemLine(p));
+    if (r.rowsBeyondRoom > 0)
+        out.problems.push_back(std::to_string(kBankRoom) + " 問より後の " + std::to_string(r.rowsBeyondRoom) +
+                               " 問は入りません");
+    out.refused = r.refused;
+    out.encoding = r.encoding;
+    if (r.refused.empty()) out.bank.questions = r.questions;
+    return out;
+}
+
+void SetStartBank(const std::string& path, StartBank how) {
+    g_startPath = path;
+    g_startHow = how;
+}
+
+void SetBankMemory(std::function<void(const std::string& path)> remember) {
+    g_remember = std::move(remember);
+}
+
+void OpenStartBank() {
+    if (g_startPath.empty()) return;
+    const std::string path = std::exchange(g_startPath, std::string());
+    if (g_startHow == StartBank::Remembered && !FileExists(path)) {
+        // Told once: the memory goes with the file.
+        Warn("the question bank " + path + " is gone; playing the standard questions");
+        MessageBox(Sjis("前に遊んだ問題集が見つかりません。\n" + path + "\n\n標準の問題で遊びます。").c_str(),
+                   "ZENTO QUEST", false);
+        Remember("");
+        return;
+    }
+    const bool ask = g_startHow == StartBank::Offered;
+    OfferFile(path, ask, g_startHow == StartBank::Offered);
+    // The start sequence has loaded the data already; the bank goes in now.
+    ApplyPlayerBank();
+}
+
+void FormChooseBank(BankChoice which, const std::string& path) {
+    switch (which) {
+        case BankChoice::File:
+            if (OfferFile(path, true, true)) BackToTitle();
+            break;
+        case BankChoice::Standard:
+            if (!PlayerBankInUse()) return;
+            if (!AskToSwitch("標準の問題で遊びますか？", "")) return;
+            UseStandardQuestions();
+            Remember("");
+            BackToTitle();
+            break;
+        case BankChoice::Missed:
+            PlayMissed();
+            break;
+    }
+}
+
+BankInfo FormGetBank() {
+    BankInfo info;
+    if (const PlayerBank* b = PlayerBankInUse()) {
+        info.name = b->name;
+        info.count = static_cast<int>(b->questions.size());
+    }
+    return info;
+}
