@@ -25,9 +25,32 @@ std::string g_startPath;
 StartBank g_startHow = StartBank::Given;
 std::function<void(const std::string&)> g_remember;
 
-// Rows of the problem list a box holds, and the widest line it shows.
-constexpr size_t kProblemsPerBox = 10;
-constexpr size_t kLineBytes = 64;
+// The lines a list box holds below its two heading lines, and the widest
+// line it draws (Shift-JIS bytes; a full-width character is two).
+constexpr size_t kListLines = 11;
+constexpr size_t kLineBytes = 66;
+
+// A Shift-JIS line broken into pieces that fit a box, never inside a
+// character; the pieces after the first are indented.
+std::vector<std::string> WrapLine(const std::string& sjis) {
+    std::vector<std::string> out;
+    const std::string indent = SJ("　　");
+    size_t at = 0;
+    while (at < sjis.size()) {
+        const size_t room = out.empty() ? kLineBytes : kLineBytes - indent.size();
+        size_t end = at;
+        while (end < sjis.size()) {
+            const size_t step = static_cast<size_t>(SjisCharLength(static_cast<unsigned char>(sjis[end])));
+            if (end + step - at > room) break;
+            end += std::min(step, sjis.size() - end);
+        }
+        if (end == at) end = sjis.size();  // a stray byte at the end: taken whole
+        out.push_back((out.empty() ? "" : indent) + sjis.substr(at, end - at));
+        at = end;
+    }
+    if (out.empty()) out.emplace_back();
+    return out;
+}
 
 // A Shift-JIS line cut to fit a box, never inside a character.
 std::string FitLine(const std::string& sjis) {
@@ -45,29 +68,19 @@ std::string Sjis(const std::string& utf8) { return Utf8ToSjis(utf8); }
 
 void Warn(const std::string& utf8) { std::fprintf(stderr, "zentoquest: %s\n", utf8.c_str()); }
 
-// What was left out, in boxes of ten rows. Headless the same lines go to
-// standard error; the boxes come all the same, so a replay recorded in the
-// window answers them headless too.
+// What was left out, in as many boxes as it takes. Headless the same lines
+// go to standard error; the boxes come all the same, so a replay recorded in
+// the window answers them headless too.
 void ShowProblems(const OpenedBank& b) {
-    const std::string& name = b.bank.name;
-    for (const std::string& p : b.problems) Warn(name + ": " + p);
-    if (!b.refused.empty()) Warn(name + ": " + b.refused);
-    if (b.problems.empty()) return;
-    const size_t pages = (b.problems.size() + kProblemsPerBox - 1) / kProblemsPerBox;
-    for (size_t page = 0; page < pages; ++page) {
-        std::string text = Sjis(name) + "\n";
-        text += Sjis(std::to_string(b.problems.size()) + " 行は入れませんでした");
-        if (pages > 1) text += Sjis("（" + std::to_string(page + 1) + "/" + std::to_string(pages) + "）");
-        text += "\n\n";
-        const size_t end = std::min(b.problems.size(), (page + 1) * kProblemsPerBox);
-        for (size_t i = page * kProblemsPerBox; i < end; ++i) text += FitLine(Sjis(b.problems[i])) + "\n";
-        MessageBox(text.c_str(), "ZENTO QUEST", false);
-    }
+    for (const std::string& p : b.problems) Warn(b.bank.name + ": " + p);
+    if (!b.refused.empty()) Warn(b.bank.name + ": " + b.refused);
+    for (const std::string& text : BankProblemBoxes(b)) MessageBox(text.c_str(), "ZENTO QUEST", false);
 }
 
 void ShowRefusal(const OpenedBank& b) {
-    const std::string text = Sjis("この問題集では遊べません。\n" + b.bank.name + "\n\n") +
-                             FitLine(Sjis(b.refused)) + Sjis("\n\n今の問題のまま続けます。");
+    std::string text = Sjis("この問題集では遊べません。\n") + FitLine(Sjis(b.bank.name)) + "\n\n";
+    for (const std::string& line : WrapLine(Sjis(b.refused))) text += line + "\n";
+    text += Sjis("\n今の問題のまま続けます。");
     MessageBox(text.c_str(), "ZENTO QUEST", false);
 }
 
@@ -154,6 +167,26 @@ void PlayMissed() {
 }
 
 }  // namespace
+
+std::vector<std::string> BankProblemBoxes(const OpenedBank& b) {
+    std::vector<std::vector<std::string>> pages;
+    for (const std::string& p : b.problems) {
+        const std::vector<std::string> lines = WrapLine(Sjis(p));
+        if (pages.empty() || pages.back().size() + lines.size() > kListLines) pages.emplace_back();
+        pages.back().insert(pages.back().end(), lines.begin(), lines.end());
+    }
+    std::vector<std::string> boxes;
+    for (size_t i = 0; i < pages.size(); ++i) {
+        std::string text = FitLine(Sjis(b.bank.name)) + "\n" +
+                           Sjis(std::to_string(b.problems.size()) + " 行は入れませんでした");
+        if (pages.size() > 1)
+            text += Sjis("（" + std::to_string(i + 1) + "/" + std::to_string(pages.size()) + "）");
+        text += "\n\n";
+        for (const std::string& line : pages[i]) text += line + "\n";
+        boxes.push_back(text);
+    }
+    return boxes;
+}
 
 std::string BankFileName(const std::string& path) {
     const size_t cut = path.find_last_of("/\\");

@@ -22,6 +22,9 @@ struct OpenedBank {
 // Reads a bank file (at most the reader's limit, plus one byte to tell a
 // larger one). Never throws.
 OpenedBank ReadBankFile(const std::string& path);
+// The boxes (Shift-JIS texts) that list the rows left out: the file's name,
+// how many, and the lines broken to fit, as many boxes as it takes.
+std::vector<std::string> BankProblemBoxes(const OpenedBank& b);
 // The file's own name from a path (either separator).
 std::string BankFileName(const std::string& path);
 
