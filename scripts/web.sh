@@ -57,7 +57,7 @@ for f in "$dist"/data/fonts/*.ttf "$dist"/data/SE/*.mp3; do
 done
 echo "$late}" >"$dist/late-files.json"
 cp "$root/build-web/bin/zentoquest.js" "$root/build-web/bin/zentoquest.wasm" "$dist/"
-cp "$root"/web/index.html "$root"/web/page.js "$root"/web/page.css "$dist/"
+cp "$root"/web/index.html "$root"/web/page.js "$root"/web/bank.js "$root"/web/page.css "$dist/"
 cp "$root/data/zentoquest.png" "$dist/icon.png"
 # The fonts travel whole, each with its licence.
 mkdir -p "$dist/licenses"

@@ -220,13 +220,12 @@
       } else if (persist) {
         storageNote = 'このブラウザでは IndexedDB が使えないため、セーブはこのページを閉じると消えます。';
       }
-      if (Module.zqPersistent) {
-        addRunDependency('zq-saves');
-        syncfs(true).then((ok) => {
-          if (!ok) storageNote = 'ブラウザに保存したセーブを読み込めませんでした。';
-          removeRunDependency('zq-saves');
-        });
-      }
+      // The question bank (web/bank.js) is looked for once the save folder is in.
+      addRunDependency('zq-saves');
+      (Module.zqPersistent ? syncfs(true) : Promise.resolve(true)).then((ok) => {
+        if (!ok) storageNote = 'ブラウザに保存したセーブを読み込めませんでした。';
+        return window.zqBankStart ? window.zqBankStart(args) : null;
+      }).then(() => removeRunDependency('zq-saves'));
       addRunDependency('zq-ktdat');
       ktDat.then((bytes) => {
         FS.mkdirTree('/data');
@@ -252,6 +251,7 @@
     },
     zqFirstFrame: function () {
       window.zqFirstFrameMs = performance.now();
+      Module.zqRunning = true;
       setTimeout(makeAudioContext, 0);
       for (const name of Object.keys(lateFiles)) if (name.startsWith('fonts/')) fetchLate(name);
       $('loading').hidden = true;

@@ -188,6 +188,75 @@ const cases = {
     }
   },
 
+  // A teacher's link (?bank=), the 問題集 picker, a reload, and the two ways
+  // an address fails: each time the first battle of a normal-mode game shows
+  // the file's question, or the standard ones play with the page saying why.
+  async bank(server) {
+    const question = '「ＺＱ」の、まちがえやすい問題は？';
+    const port = server.address().port;
+    const battle = (extra) => `headless&persist&ticks=4500&clock=${CLOCK}&input=replays/bank-battle.txt${extra}`;
+    const bankLine = (page) => page.evaluate(() => document.getElementById('bank-line').textContent);
+    const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'zq-chromium-'));
+    try {
+      // The link, then a reload without it: the bank is kept in IndexedDB.
+      for (const extra of ['&bank=replays/bank.csv', '']) {
+        const b = await browser(profile);
+        await b.page.goto(url(server, battle(extra)));
+        const r = await pageResult(b.page);
+        await b.context.close();
+        const j = JSON.parse(r.state);
+        assert.equal(j.scene, 6, `not in a battle (${extra || 'reload'})`);
+        assert.ok(j.questionText.startsWith(question), `question ${j.questionText} (${extra || 'reload'})`);
+      }
+    } finally {
+      fs.rmSync(profile, { recursive: true, force: true });
+    }
+    for (const [address, message] of [
+      ['replays/none.csv', '404'],
+      [`http://localhost:${port}/replays/bank.csv`, 'CORS'],
+    ]) {
+      const b = await browser();
+      try {
+        await b.page.goto(url(server, battle('&bank=' + encodeURIComponent(address))));
+        const r = await pageResult(b.page);
+        const j = JSON.parse(r.state);
+        assert.equal(j.scene, 6);
+        assert.ok(!j.questionText.startsWith(question), 'the refused bank plays');
+        const line = await bankLine(b.page);
+        assert.ok(line.includes(message), `the page says "${line}", not ${message}`);
+        console.log(`${address}: ${line.split('\n')[0]}`);
+      } finally {
+        await b.close();
+      }
+    }
+    // The picker: the game asks in its box (Enter answers OK), the page's
+    // line names the bank, and the next start plays it.
+    const picked = fs.mkdtempSync(path.join(os.tmpdir(), 'zq-chromium-'));
+    try {
+      let b = await browser(picked);
+      await b.page.goto(url(server, 'persist'));
+      await b.page.waitForFunction(() => window.Module && window.Module.zqRunning, null, { timeout: 60000 });
+      await b.page.click('#start');
+      await b.page.setInputFiles('#bank-file', path.join(here, 'replays', 'bank.csv'));
+      await b.page.waitForTimeout(1000);
+      await b.page.keyboard.press('Enter');
+      await b.page.waitForFunction(() => document.getElementById('bank-line').textContent.includes('（1 問）'),
+        null, { timeout: 20000 });
+      console.log(`picked: ${await bankLine(b.page)}`);
+      await b.page.screenshot({ path: path.join(os.tmpdir(), 'zq-bank-page.png') });
+      await b.page.waitForFunction(() => FS.readdir('/save/bank').length > 2, null, { timeout: 20000 });
+      await b.page.waitForTimeout(1000);
+      await b.context.close();
+      b = await browser(picked);
+      await b.page.goto(url(server, battle('')));
+      const j = JSON.parse((await pageResult(b.page)).state);
+      await b.context.close();
+      assert.ok(j.questionText.startsWith(question), `picked bank not played: ${j.questionText}`);
+    } finally {
+      fs.rmSync(picked, { recursive: true, force: true });
+    }
+  },
+
   async title(server) {
     const times = [], bytes = [];
     for (let i = 0; i < 5; ++i) {
