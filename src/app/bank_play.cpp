@@ -99,9 +99,11 @@ void BackToTitle() {
 std::string CountText(size_t n) { return "（" + std::to_string(n) + " 問）"; }
 
 // Asks before the switch; during a game also says what is lost.
+bool g_starting = false;  // the start sequence runs: no game to lose yet
+
 bool AskToSwitch(const std::string& firstLineUtf8, const std::string& name) {
     std::string text = firstLineUtf8 + (name.empty() ? "" : "\n" + name) + "\n\nタイトルにもどります。";
-    if (G.scene != SCENE_TITLE) text += "\nセーブしていない進み具合は残りません。";
+    if (G.scene != SCENE_TITLE && !g_starting) text += "\nセーブしていない進み具合は残りません。";
     return MessageBox(Sjis(text).c_str(), "ZENTO QUEST", true) == IDOK;
 }
 
@@ -238,7 +240,11 @@ void OpenStartBank() {
         return;
     }
     const bool ask = g_startHow == StartBank::Offered;
-    OfferFile(path, ask, g_startHow == StartBank::Offered);
+    g_starting = true;
+    const bool taken = OfferFile(path, ask, g_startHow == StartBank::Offered);
+    g_starting = false;
+    // A remembered file that no longer plays is told once, like a gone one.
+    if (!taken && g_startHow == StartBank::Remembered) Remember("");
     // The start sequence has loaded the data already; the bank goes in now.
     ApplyPlayerBank();
 }

@@ -9,6 +9,9 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
+
+#include "app/desktop/config.h"
 
 namespace {
 
@@ -142,6 +145,27 @@ TEST_F(BankPlay, BadRowsAreListedAndABankWithNoGoodRowLeavesTheOneInUse) {
     EXPECT_TRUE(Has(json, "\"questionText\": \"よい問題は？")) << json;
     EXPECT_TRUE(Has(json, "1 行は入れませんでした")) << json;
     EXPECT_TRUE(Has(Err("mixed"), "mixed.tsv: 1 行目：")) << Err("mixed");
+}
+
+TEST_F(BankPlay, F2ListsTheBanksFolderAndPlaysTheFileChosen) {
+    fs::create_directories(save_ + "banks");
+    WriteFile(save_ + "banks/sheet.csv", kSheet);
+    // F2, down to 問題集, its page, past 標準 and 間違えた問題 to the first file.
+    std::string keys = "5 key F2\n";
+    for (int i = 0; i < 7; ++i) keys += "5 key DOWN\n";
+    keys += "5 key ENTER\n5 key DOWN\n5 key DOWN\n5 key ENTER\n5 answer ok\n";
+    ASSERT_EQ(Play("--record " + dir_ + "rec.txt", keys, "f2"), 0) << Err("f2");
+    EXPECT_TRUE(Has(Dump("f2"), std::string("\"questionText\": \"") + kSheetQuestion)) << Dump("f2");
+    EXPECT_TRUE(Has(ReadFile(dir_ + "rec.txt"), "5 bank " + save_ + "banks/sheet.csv\n5 answer ok\n"));
+}
+
+TEST(BankConfig, TheRememberedPathIsTheWholeRestOfTheLine) {
+    DesktopConfig cfg;
+    std::vector<std::string> warnings;
+    ParseConfig(SetConfigValue("zoom = 2\n", "bank", "/home/p/クイズ #3.csv"), &cfg, &warnings);
+    EXPECT_EQ(cfg.bank, "/home/p/クイズ #3.csv");
+    EXPECT_EQ(cfg.zoom, 2);
+    EXPECT_TRUE(warnings.empty());
 }
 
 TEST_F(BankPlay, AMissingBankNamesTheFileAndTheStandardQuestionsPlay) {

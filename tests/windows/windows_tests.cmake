@@ -46,7 +46,7 @@ if(ZQ_WINDOWS_UNIT_TESTS)
 endif()
 
 set(script ${CMAKE_CURRENT_SOURCE_DIR}/windows/wine_game.sh)
-foreach(case program-file same-replay japanese-folder read-only-folder)
+foreach(case program-file same-replay japanese-folder japanese-bank read-only-folder)
   add_test(NAME windows.${case}
            COMMAND bash ${script} ${case} ${ZQ_BIN_DIR} ${ZQ_HOST_BUILD}/bin ${ZQ_WINE} ${ZQ_WINE_PREFIX})
   set_tests_properties(windows.${case} PROPERTIES FIXTURES_REQUIRED wine ENVIRONMENT "${wine_env}" TIMEOUT 900)
