@@ -159,6 +159,21 @@ TEST_F(BankPlay, F2ListsTheBanksFolderAndPlaysTheFileChosen) {
     EXPECT_TRUE(Has(ReadFile(dir_ + "rec.txt"), "5 bank " + save_ + "banks/sheet.csv\n5 answer ok\n"));
 }
 
+TEST_F(BankPlay, TheMissedListPlaysAsABankOfTheQuestionsMissed) {
+    // A question of the standard bank missed while a player's bank is in use:
+    // it is found in the standard questions and is the only one asked.
+    const std::string missed = "エジプトを流れるナイル川が注ぐ海はどこ？";
+    WriteFile(save_ + "missed.tsv",
+              "日時\tモード\t問題\t正解\tあなたの答え\n2026-12-01 10:00:00\tノーマル\t" + missed +
+                  "\t地中海\t時間切れ\nこわれた行\n");
+    WriteFile(dir_ + "sheet.csv", kSheet);
+    ASSERT_EQ(Play("--bank " + dir_ + "sheet.csv", "5 missed\n5 answer ok\n", "missed"), 0) << Err("missed");
+    const std::string json = Dump("missed");
+    EXPECT_TRUE(Has(json, "\"questionText\": \"" + missed)) << json;
+    EXPECT_TRUE(Has(json, "間違えた問題で遊びますか？（1 問）")) << json;
+    EXPECT_TRUE(Has(json, "3 行目：")) << json;
+}
+
 TEST(BankConfig, TheRememberedPathIsTheWholeRestOfTheLine) {
     DesktopConfig cfg;
     std::vector<std::string> warnings;
