@@ -46,6 +46,6 @@ done < <(grep -rlIZ -e "Permission is hereby granted" -e "Attribution 4.0 Intern
 grep -qF "ZENTO QUEST contributors" "$found_cc" || fail "${found_cc#"$what"/} names no one to credit"
 
 # The old wording (written so that this script does not match itself).
-stale=$(grep -rlIiE -e 'not yet publishe[d]|game.{1,3}s own licen[cs]e' "$what" || true)
-[ -z "$stale" ] || fail "these files still say the terms are to come: ${stale//"$what"\//}"
+stale=$(grep -rlIiE -e 'not yet publishe[d]|game.{1,3}s own licen[cs]e' "$what" | sed "s|^$what/||" | paste -sd ' ' || true)
+[ -z "$stale" ] || fail "these files still say the terms are to come: $stale"
 echo "ok: $name holds the MIT licence (${found_mit#"$what"/}) and CC BY 4.0 (${found_cc#"$what"/})"
