@@ -28,6 +28,10 @@ add_custom_target(zq_docs ALL DEPENDS ${ZQ_DOC_BUILD}/zentoquest.6.gz ${ZQ_DOC_B
 install(FILES ${ZQ_DOC_BUILD}/zentoquest.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES ${PROJECT_SOURCE_DIR}/data/copyright ${ZQ_DOC_BUILD}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The question-bank template and the five-question example, for a player's
+# own questions.
+install(FILES ${PROJECT_SOURCE_DIR}/banks/テンプレート.csv ${PROJECT_SOURCE_DIR}/banks/例題.csv
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 include(${CMAKE_CURRENT_LIST_DIR}/package.cmake)
 

@@ -59,6 +59,11 @@ echo "$late}" >"$dist/late-files.json"
 cp "$root/build-web/bin/zentoquest.js" "$root/build-web/bin/zentoquest.wasm" "$dist/"
 cp "$root"/web/index.html "$root"/web/page.js "$root"/web/page.css "$dist/"
 cp "$root/data/zentoquest.png" "$dist/icon.png"
+# The question-bank template and example, downloadable from the page (ASCII
+# names in the folder; the link saves the template under its Japanese name).
+mkdir -p "$dist/banks"
+cp "$root/banks/テンプレート.csv" "$dist/banks/template.csv"
+cp "$root/banks/例題.csv" "$dist/banks/example.csv"
 # The fonts travel whole, each with its licence.
 mkdir -p "$dist/licenses"
 cp /usr/share/doc/fonts-ipafont-gothic/copyright "$dist/licenses/IPA-font.txt"
