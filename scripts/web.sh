@@ -59,6 +59,11 @@ echo "$late}" >"$dist/late-files.json"
 cp "$root/build-web/bin/zentoquest.js" "$root/build-web/bin/zentoquest.wasm" "$dist/"
 cp "$root"/web/index.html "$root"/web/page.js "$root"/web/bank.js "$root"/web/page.css "$dist/"
 cp "$root/data/zentoquest.png" "$dist/icon.png"
+# The question-bank template and example, downloadable from the page (ASCII
+# names in the folder; the link saves the template under its Japanese name).
+mkdir -p "$dist/banks"
+cp "$root/banks/テンプレート.csv" "$dist/banks/template.csv"
+cp "$root/banks/例題.csv" "$dist/banks/example.csv"
 # The licences, listed by licenses/index.html (the page links to it): the
 # program's (MIT) and the content's (CC BY 4.0), with a byte-order mark so
 # that a browser reads them as UTF-8 whatever the server says; the fonts,

@@ -31,7 +31,8 @@ for f in /usr/games/zentoquest /usr/share/games/zentoquest/KT.DAT /usr/share/gam
     /usr/share/games/zentoquest/SE/title.mp3 /usr/share/games/zentoquest/pictures/title.bmp \
     /usr/share/applications/zentoquest.desktop /usr/share/icons/hicolor/64x64/apps/zentoquest.png \
     /usr/share/man/man6/zentoquest.6.gz /usr/share/doc/zentoquest/copyright \
-    /usr/share/doc/zentoquest/changelog.gz; do
+    /usr/share/doc/zentoquest/changelog.gz /usr/share/doc/zentoquest/テンプレート.csv \
+    /usr/share/doc/zentoquest/例題.csv; do
     grep -qx "$f" "$work/files" || fail "$f is not in the package"
 done
 if grep -v -E '^/usr/(games|share)/' "$work/files" | grep -v -x -E '/|/usr/'; then

@@ -555,12 +555,13 @@ std::string CharName(char32_t c) {
 
 const char* const kColumnNames[kBankColumns] = {"問題", "正解", "誤答1", "誤答2", "誤答3", "分野", "出典"};
 
-// The Shift-JIS form of a fitted field; false with the reason when some
-// character has none or cannot be stored in the bank.
-bool FieldToSjis(const std::u32string& chars, const char* name, std::string* sjis,
-                 std::vector<std::string>* reasons) {
+// The Shift-JIS form of a fitted field (`converted` when the caller has it
+// already); false with the reason when some character has none or cannot be
+// stored in the bank.
+bool FieldToSjis(const std::u32string& chars, const char* name, const std::string* converted,
+                 std::string* sjis, std::vector<std::string>* reasons) {
     bool ok = true;
-    *sjis = Utf8ToSjis(ToUtf8(chars), &ok);
+    *sjis = converted ? *converted : Utf8ToSjis(ToUtf8(chars), &ok);
     const size_t before = reasons->size();
     if (!ok) {
         // Character by character, to name each one that has no form.
@@ -695,10 +696,28 @@ bool MakeBankQuestion(const BankRow& row, QUIZ_ST* out, std::vector<std::string>
     }
     if (reasons->size() > before) return false;
 
+    // The five fields in one conversion (a fitted field holds no line
+    // break); only a row that fails is converted field by field to name
+    // what failed.
+    std::string joined;
+    for (int c = 0; c < 5; ++c) joined += ToUtf8(text[c]) + (c < 4 ? "\n" : "");
+    bool allOk = true;
+    const std::string all = Utf8ToSjis(joined, &allOk);
+    std::string parts[5];
+    int part = 0;
+    for (char ch : all) {
+        if (ch == '\n') {
+            if (++part == 5) break;
+        } else if (part < 5) {
+            parts[part].push_back(ch);
+        }
+    }
+    const bool together = allOk && part == 4;
     std::string sjis[5];
     bool convertible = true;
     for (int c = 0; c < 5; ++c)
-        if (!FieldToSjis(text[c], kColumnNames[c], &sjis[c], reasons)) convertible = false;
+        if (!FieldToSjis(text[c], kColumnNames[c], together ? &parts[c] : nullptr, &sjis[c], reasons))
+            convertible = false;
     if (!convertible) return false;
 
     // The battle draws a question two bytes at a time, so every character
