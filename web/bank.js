@@ -118,12 +118,14 @@
     readFile(picker.files[0]);
     picker.value = '';
   });
+  // Taken before the canvas sees it, so the file is offered once.
   for (const type of ['dragover', 'drop']) {
     document.addEventListener(type, (e) => {
       if (!e.dataTransfer || !Array.from(e.dataTransfer.types || []).includes('Files')) return;
       e.preventDefault();
+      e.stopPropagation();
       if (type === 'drop') readFile(e.dataTransfer.files[0]);
-    });
+    }, true);
   }
   $('bank-standard').addEventListener('click', () => {
     if (Module._zq_offer_bank) Module.ccall('zq_offer_bank', null, ['number', 'string'], [1, '']);
