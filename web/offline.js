@@ -49,6 +49,7 @@
       settled();
     };
     track(reg.waiting);
+    track(reg.installing);
     reg.addEventListener('updatefound', () => track(reg.installing));
   }
 

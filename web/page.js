@@ -10,7 +10,8 @@
 // leaves the dump and screenshot there too when the game ends (Module._zq_quit
 // ends it). "pad" shows the touch pad on any screen; "time-ticks" prints how
 // long the ticks took to the console (benchmarks); "version" runs --version
-// (what the game prints is in window.zqOutput).
+// (what the game prints is in window.zqOutput); "record" records the
+// player's events as --record does (in window.zqResult.record).
 'use strict';
 (function () {
   const params = new URLSearchParams(location.search);
@@ -127,6 +128,7 @@
   const args = ['--data-dir', '/data', '--save-dir', '/save/', '--config', '/save/config.txt'];
   if (headless) args.push('--headless');
   if (params.has('version')) args.push('--version');
+  if (params.has('record')) args.push('--record', '/tmp/record.txt');
   if (params.has('time-ticks')) args.push('--time-ticks');
   for (const name of ['ticks', 'clock']) {
     const v = params.get(name);
@@ -332,6 +334,7 @@
     window.zqRunMs = performance.now() - Module.zqStartMs;
     const result = { code: code };
     try { result.state = FS.readFile('/tmp/state.json', { encoding: 'utf8' }); } catch (e) { /* none */ }
+    try { result.record = FS.readFile('/tmp/record.txt', { encoding: 'utf8' }); } catch (e) { /* none */ }
     try {
       const png = FS.readFile('/tmp/shot.png');
       let s = '';
