@@ -209,8 +209,16 @@
       worker.postMessage(new URL(name, location.href).href);
     });
   }
+  // Offline, a browser whose service worker does not serve the worker gets
+  // the packed file unpacked here.
+  function unpackHere(name) {
+    return fetch(name).then((r) => {
+      if (!r.ok) throw new Error(name + ': ' + r.status);
+      return new Response(r.body.pipeThrough(new DecompressionStream('gzip'))).arrayBuffer();
+    });
+  }
   const ktDat = (typeof DecompressionStream === 'function' && typeof Worker === 'function'
-    ? unpackInWorker('data/KT.DAT.gz').catch(() => fetchBytes('data/KT.DAT'))
+    ? unpackInWorker('data/KT.DAT.gz').catch(() => unpackHere('data/KT.DAT.gz')).catch(() => fetchBytes('data/KT.DAT'))
     : fetchBytes('data/KT.DAT')).then((b) => new Uint8Array(b));
 
   var Module = window.Module = {
