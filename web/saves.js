@@ -107,6 +107,7 @@
   picker.addEventListener('change', () => {
     const file = picker.files && picker.files[0];
     if (!file) return;
+    say('');
     // Nothing larger than a save is read whole.
     if (file.size > 65536) {
       say('「' + file.name + '」はセーブファイルではありません（大きすぎます）。いまのセーブはそのままです。');
