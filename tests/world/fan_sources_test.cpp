@@ -9,9 +9,7 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,20 +17,9 @@
 #include "app/game_state.h"
 #include "content/source_text.h"
 #include "content/story_reach.h"
-#include "field/map_drawing.h"
-#include "field/map_event.h"
-#include "support/game_driver.h"
+#include "world/real_story.h"
 
 namespace {
-
-std::string RealData() {
-    namespace fs = std::filesystem;
-    std::string tmpl = (fs::temp_directory_path() / "zq-fan-XXXXXX").string();
-    if (!mkdtemp(tmpl.data())) std::abort();
-    for (const char* name : {"KT.DAT", "QZ.DAT", "pictures"})
-        fs::copy(fs::path(ZQ_BIN_DIR) / name, fs::path(tmpl) / name, fs::copy_options::recursive);
-    return tmpl + "/";
-}
 
 std::vector<std::string> Split(const std::string& s, char sep) {
     std::vector<std::string> out;
@@ -88,44 +75,16 @@ std::string WithoutSpaces(const std::string& utf8) {
 }
 
 TEST(FanSources, EveryAnswerIsToldWhereEveryRouteCanHearIt) {
-    zqtest::GameDriver game;
-    ASSERT_TRUE(game.Start(RealData())) << game.error();
-    G.setting.soundOff = 1;
-    auto fresh = std::make_unique<uint8_t[]>(sizeof G.gameData.map);
-    std::memcpy(fresh.get(), G.gameData.map, sizeof G.gameData.map);
-    auto restore = [&] {
-        std::memcpy(G.gameData.map, fresh.get(), sizeof G.gameData.map);
-        std::memset(G.myStatus.eventFlags, 0, sizeof G.myStatus.eventFlags);
-    };
-    StoryWorld world;
-    for (int f = 0; f < 128; ++f) {
-        restore();
-        G.myStatus.eventFlags[f / 8] = static_cast<uint8_t>(1 << (f % 8));
-        RepaintMapChanges(1);
-        for (int m = 0; m < 3; ++m)
-            for (int x = 0; x < 64; ++x)
-                for (int y = 0; y < 64; ++y)
-                    if (G.gameData.map[m][x][y] != fresh[m * 4096 + x * 64 + y])
-                        world.changes.push_back({f, m, x, y, G.gameData.map[m][x][y]});
-    }
-    for (int e = 10; e <= 17; ++e) {
-        restore();
-        G.eventNo = e;
-        G.subStep = 0;
-        SceneEvent();
-        for (int f = 0; f < 128; ++f)
-            if (G.myStatus.eventFlags[f / 8] >> (f % 8) & 1) world.eventFlags.push_back({e, f});
-    }
-    restore();
-    world.fieldFlags = {0, 3, 32, 33};
-    world.map = G.gameData.map;
-    world.scripts = G.scriptBlock;
+    zqtest::RealStory story;
+    ASSERT_TRUE(story.Load()) << story.error();
+    const StoryWorld& world = story.world();
 
     FanRules rules;
     rules.optionalFlags = {40, 42, 50};  // ゴブリン親分, the 大ダコ, the hermit's riddle
     rules.lateFlag = 43;                 // the rock giant falls
     rules.endFlag = 49;                  // the witch falls
-    rules.fieldItems = {11, 29, 47, 50, 33, 49};
+    for (int item : world.chestItems)
+        if (item > 0) rules.fieldItems.push_back(item);
     rules.usedItems = {10, 28};  // the 勾玉 at the lake, the key at the door
     std::vector<std::string> itemNames;
     for (const auto& name : G.gameData.itemName) itemNames.emplace_back(name, strnlen(name, sizeof name));

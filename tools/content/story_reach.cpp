@@ -33,6 +33,7 @@ struct Page {
     int progress = 0;
     bool ending = false;
     std::vector<int> itemsGiven, itemsTaken;
+    std::vector<int> gear;  // weapons and armours the page puts on the hero
 };
 
 struct Script {
@@ -68,6 +69,8 @@ Page ReadPage(const uint8_t* area, int i, const StoryWorld& w) {
             if (op == 3) page.hasProgress = true, page.progress = c;
             if (op == 8 && b >= 0) (a == 1 ? page.itemsGiven : page.itemsTaken).push_back(b);
             if (op == 7 && a == 1 && b >= 0) page.flagsOn.push_back(b);
+            // Taking a weapon or armour away puts it on all the same.
+            if (op == 8 && b >= 32 && b <= 55) page.gear.push_back(b);
             if (op == 12) {
                 for (const auto& e : w.eventFlags)
                     if (e.event == b) page.flagsOn.push_back(e.flag);
@@ -115,6 +118,9 @@ class Reach {
             siteSeen_.reset();
             for (int f : w_.fieldFlags) siteSeen_.set(f), sites_[f].reset();
             shown_.clear();
+            gifts_.clear();
+            endingOnly_.clear();
+            for (auto& held : held_) held.clear();
             for (int s = 0; s < kTalkScripts; ++s) Explore(s);
             bool changed = false;
             for (int f = 0; f < kFlags; ++f) {
@@ -137,12 +143,143 @@ class Reach {
     bool Settable(int f) const { return settable_[f]; }
     bool CanTalk(int s, const Facts& known, const Facts& clear) { return Talkable(s, known, clear); }
     const std::vector<Page>& Pages(int s) const { return scripts_[s].pages; }
+    std::vector<GearLoss> GearLosses() {
+        Run();
+        std::vector<GearSource> sources;
+        for (const Gift& g : gifts_) {
+            GearSource src;
+            src.name = "script " + std::to_string(g.script) + " page " + std::to_string(g.label);
+            src.item = g.item;
+            src.flags = g.flags;
+            src.reaches.push_back({g.known, g.clear});
+            sources.push_back(src);
+        }
+        // One source per page and item, with every way it can be reached.
+        std::sort(sources.begin(), sources.end(), [](const GearSource& a, const GearSource& b) {
+            return std::tie(a.name, a.item) < std::tie(b.name, b.item);
+        });
+        std::vector<GearSource> merged;
+        for (GearSource& src : sources) {
+            if (!merged.empty() && merged.back().name == src.name && merged.back().item == src.item)
+                merged.back().reaches.push_back(src.reaches.front());
+            else
+                merged.push_back(src);
+        }
+        for (int m = 0; m < 3; ++m)
+            for (int x = 0; x < 64; ++x)
+                for (int y = 0; y < 64; ++y) {
+                    const int k = (w_.map[m][x][y] & 0x7f) - 'a';
+                    if (k < 0 || k >= 26 || k >= static_cast<int>(w_.chestItems.size())) continue;
+                    GearSource src;
+                    src.name = std::string("chest ") + static_cast<char>('a' + k);
+                    src.item = w_.chestItems[k];
+                    if (!IsGear(src.item)) continue;
+                    for (const auto& f : w_.chestItemFlags)
+                        if (f.item == src.item) src.flags.push_back(f.flag);
+                    bool ok = false;
+                    const Facts known = CellRequired(m, x, y, &ok);
+                    if (!ok) continue;  // nobody ever stands on it
+                    src.reaches.push_back({known, Facts()});
+                    merged.push_back(src);
+                }
+        for (int item : w_.dropItems)
+            if (IsGear(item)) merged.push_back({"drop", item, {}, {{Facts(), Facts()}}});
+
+        std::vector<GearLoss> out;
+        for (const GearSource& weak : merged)
+            for (const GearSource& strong : merged) {
+                if (&weak == &strong || Slot(weak.item) != Slot(strong.item)) continue;
+                if (Bonus(weak.item) >= Bonus(strong.item)) continue;
+                if (CanFollow(weak, strong)) out.push_back({weak.name, weak.item, strong.name, strong.item});
+            }
+        std::sort(out.begin(), out.end(), [](const GearLoss& a, const GearLoss& b) {
+            return std::tie(a.weaker, a.weakerItem, a.stronger, a.strongerItem) <
+                   std::tie(b.weaker, b.weakerItem, b.stronger, b.strongerItem);
+        });
+        return out;
+    }
+
+    std::vector<ClosingWords> Closing() {
+        Run();
+        std::vector<ClosingWords> out;
+        Facts ending;
+        Know(ending, Facts(), w_.endingFlag);
+        ending.set(ItemFact(w_.ticketItem));
+        for (int s = 0; s < kTalkScripts; ++s) {
+            if (scripts_[s].pages.empty() || scripts_[s].cells.empty()) continue;
+            ClosingWords words;
+            words.script = s;
+            std::set<std::pair<int, int32_t>> all;
+            std::set<int> stuck;
+            for (const auto& [progress, known] : held_[s]) {
+                std::set<std::pair<int, int32_t>> after;
+                Explore(s, {{progress, known | ending, false}}, &after);
+                bool closes = false;
+                for (const auto& page : after) {
+                    auto it = endingOnly_.find(page);
+                    if (it != endingOnly_.end() && it->second) closes = true;
+                }
+                if (!after.empty() && !closes) stuck.insert(progress);
+                all.insert(after.begin(), after.end());
+            }
+            for (const auto& page : all) {
+                auto it = endingOnly_.find(page);
+                (it != endingOnly_.end() && it->second ? words.closing : words.before).push_back(page.second);
+            }
+            words.stuck.assign(stuck.begin(), stuck.end());
+            out.push_back(words);
+        }
+        return out;
+    }
 
  private:
     struct Chain {
         int progress;
         Facts known, clear;
     };
+    // A page that puts on gear, in one of the ways it can be reached.
+    struct Gift {
+        int script;
+        int32_t label;
+        int item;
+        std::vector<int> flags;
+        Facts known, clear;
+    };
+    struct GearSource {
+        std::string name;
+        int item = 0;
+        std::vector<int> flags;                        // set the moment it gives
+        std::vector<std::pair<Facts, Facts>> reaches;  // known, found clear
+    };
+
+    static bool IsGear(int item) { return item >= 32 && item <= 55; }
+    static int Slot(int item) { return item <= 47 ? 0 : 1; }
+    int Bonus(int item) const {
+        return item >= 0 && item < static_cast<int>(w_.gearBonus.size()) ? w_.gearBonus[item] : 0;
+    }
+
+    // Whether some order of play lets the weaker source give after the
+    // stronger one did. After the stronger one everything it needed still
+    // holds, with its own flags; the weaker one cannot give then when it needs
+    // one of those clear, nor when the stronger one needed the weaker one's
+    // own flag (it came first).
+    bool CanFollow(const GearSource& weak, const GearSource& strong) const {
+        for (const auto& [sKnown, sClear] : strong.reaches) {
+            Facts after = sKnown;
+            for (int f : strong.flags) Know(after, Facts(), f);
+            bool weakFirst = false;
+            for (int f : weak.flags)
+                if (sKnown[f]) weakFirst = true;
+            if (weakFirst) continue;
+            for (const auto& [wKnown, wClear] : weak.reaches) {
+                bool blocked = (after & wClear).any();
+                for (int f = 0; f < kFlags && !blocked; ++f)
+                    if (after[f] && (implied_[f] & wClear).any()) blocked = true;
+                if (!blocked) return true;
+            }
+        }
+        return false;
+    }
 
     // Adds fact n and all it implies; false when that contradicts what the
     // page search found clear.
@@ -170,19 +307,26 @@ class Reach {
 
     void Explore(int s) {
         if (scripts_[s].pages.empty()) return;
-        // progress, known facts, shown without a talk (the opening and the
-        // revival of script 0). A page that comes right after a won battle
-        // needs its person as much as the talk that started the battle did:
-        // nothing changes the world during a fight.
-        std::set<std::tuple<int, std::string, bool>> seen;
         std::vector<std::tuple<int, Facts, bool>> todo;
         Facts first = Required(s);
         todo.emplace_back(0, first, s == 0);
         if (s == 0) todo.emplace_back(60, Facts(), true);
+        Explore(s, todo, nullptr);
+    }
+
+    // Follows script s from the given states: progress, known facts, shown
+    // without a talk (the opening and the revival of script 0). A page that
+    // comes right after a won battle needs its person as much as the talk
+    // that started the battle did: nothing changes the world during a fight.
+    // With `after` the pages shown go there and nothing else is learned.
+    void Explore(int s, std::vector<std::tuple<int, Facts, bool>> todo,
+                 std::set<std::pair<int, int32_t>>* after) {
+        std::set<std::tuple<int, std::string, bool>> seen;
         while (!todo.empty()) {
             auto [progress, known, automatic] = todo.back();
             todo.pop_back();
             if (!seen.insert({progress, known.to_string(), automatic}).second) continue;
+            if (!after && !automatic) held_[s].emplace_back(progress, known);
             std::vector<Chain> chains = {{progress, known, Facts()}};
             for (int guard = 0; !chains.empty() && guard < 10000; ++guard) {
                 Chain ch = chains.back();
@@ -209,15 +353,24 @@ class Reach {
                     continue;
                 }
                 if (!automatic && !Talkable(s, ch.known, ch.clear)) continue;
-                shown_.insert({s, page->label});
-                Facts after = ch.known;
-                for (int f : page->flagsOn) Know(after, Facts(), f);
-                if (page->ending) after.set(ItemFact(w_.ticketItem));
-                for (int f : page->flagsOn) {
-                    siteSeen_.set(f);
-                    sites_[f] &= after;
+                Facts next = ch.known;
+                for (int f : page->flagsOn) Know(next, Facts(), f);
+                if (page->ending) next.set(ItemFact(w_.ticketItem));
+                if (after) {
+                    after->insert({s, page->label});
+                } else {
+                    shown_.insert({s, page->label});
+                    auto [it, fresh] = endingOnly_.insert({{s, page->label}, true});
+                    (void)fresh;
+                    if (!ch.known[w_.endingFlag]) it->second = false;
+                    for (int item : page->gear)
+                        gifts_.push_back({s, page->label, item, page->flagsOn, ch.known, ch.clear});
+                    for (int f : page->flagsOn) {
+                        siteSeen_.set(f);
+                        sites_[f] &= next;
+                    }
                 }
-                todo.emplace_back(page->hasProgress ? page->progress : ch.progress, after, false);
+                todo.emplace_back(page->hasProgress ? page->progress : ch.progress, next, false);
             }
         }
     }
@@ -233,6 +386,31 @@ class Reach {
             if (!Talkable(s, Facts(), clear)) known |= implied_[f];
         }
         return known;
+    }
+
+    // What holds whenever the hero can stand on cell (m, x, y); *ok is false
+    // when he never can.
+    Facts CellRequired(int m, int x, int y, bool* ok) {
+        std::bitset<kFlags> all;
+        for (int f = 0; f < kFlags; ++f)
+            if (mapFlags_[f] && settable_[f]) all.set(f);
+        *ok = StandsOn(m, x, y, all);
+        Facts known;
+        if (!*ok) return known;
+        for (int f = 0; f < kFlags; ++f) {
+            if (!all[f]) continue;
+            // Without flag f, nor any flag that needs it.
+            std::bitset<kFlags> without = all;
+            for (int g = 0; g < kFlags; ++g)
+                if (implied_[g][f]) without.reset(g);
+            if (!StandsOn(m, x, y, without)) known |= implied_[f];
+        }
+        return known;
+    }
+
+    bool StandsOn(int m, int x, int y, const std::bitset<kFlags>& set) const {
+        Flood(set);
+        return flood_[m][x][y];
     }
 
     // Whether some world state that agrees with the facts lets the hero stand
@@ -274,11 +452,27 @@ class Reach {
     }
 
     bool Reachable(int s, const std::bitset<kFlags>& set) const {
-        static uint8_t cells[3][64][64];
+        Flood(set);
+        const auto& cells = floodCells_;
+        for (const auto& [m, x, y] : scripts_[s].cells) {
+            if ((cells[m][x][y] & 0x7f) != 16 + s) continue;  // the person's cell was opened up
+            const int dx[] = {-1, 1, 0, 0}, dy[] = {0, 0, -1, 1};
+            for (int d = 0; d < 4; ++d) {
+                const int nx = x + dx[d], ny = y + dy[d];
+                if (nx >= 0 && ny >= 0 && nx < 64 && ny < 64 && flood_[m][nx][ny]) return true;
+            }
+        }
+        return false;
+    }
+
+    // Every cell the hero can stand on with the map flags in `set`, into
+    // flood_ (and the cells as they are then into floodCells_).
+    void Flood(const std::bitset<kFlags>& set) const {
+        auto& cells = floodCells_;
         std::memcpy(cells, w_.map, sizeof cells);
         for (const auto& c : w_.changes)
             if (set[c.flag]) cells[c.map][c.x][c.y] = c.value;
-        static bool seen[3][64][64];
+        auto& seen = flood_;
         std::memset(seen, 0, sizeof seen);
         std::vector<std::tuple<int, int, int>> todo = {{w_.startMap, w_.startX, w_.startY}};
         seen[w_.startMap][w_.startX][w_.startY] = true;
@@ -299,15 +493,6 @@ class Reach {
             visit(m, x, y - 1);
             visit(m, x, y + 1);
         }
-        for (const auto& [m, x, y] : scripts_[s].cells) {
-            if ((cells[m][x][y] & 0x7f) != 16 + s) continue;  // the person's cell was opened up
-            const int dx[] = {-1, 1, 0, 0}, dy[] = {0, 0, -1, 1};
-            for (int d = 0; d < 4; ++d) {
-                const int nx = x + dx[d], ny = y + dy[d];
-                if (nx >= 0 && ny >= 0 && nx < 64 && ny < 64 && seen[m][nx][ny]) return true;
-            }
-        }
-        return false;
     }
 
     const StoryWorld& w_;
@@ -317,6 +502,13 @@ class Reach {
     std::vector<Facts> sites_;
     std::set<std::pair<int, int32_t>> shown_;
     std::map<std::pair<int, std::string>, bool> cache_;
+    std::vector<Gift> gifts_;
+    // Whether each shown page was shown only with the ending's flag set.
+    std::map<std::pair<int, int32_t>, bool> endingOnly_;
+    // The progress (and what was known) each script holds between talks.
+    std::vector<std::pair<int, Facts>> held_[kTalkScripts];
+    mutable uint8_t floodCells_[3][64][64];
+    mutable bool flood_[3][64][64];
 };
 
 }  // namespace
@@ -324,6 +516,33 @@ class Reach {
 std::vector<DeadPage> FindDeadPages(const StoryWorld& world) {
     Reach reach(world);
     return reach.Run();
+}
+
+std::vector<GearLoss> FindGearLosses(const StoryWorld& world) {
+    Reach reach(world);
+    return reach.GearLosses();
+}
+
+std::string GearLossesText(const std::vector<GearLoss>& losses) {
+    std::string out;
+    for (const GearLoss& l : losses)
+        out += l.weaker + " item " + std::to_string(l.weakerItem) + " after " + l.stronger + " item " +
+               std::to_string(l.strongerItem) + "\n";
+    return out;
+}
+
+std::vector<ClosingWords> FindClosingWords(const StoryWorld& world) {
+    Reach reach(world);
+    return reach.Closing();
+}
+
+std::string ClosingFaultsText(const std::vector<ClosingWords>& words) {
+    std::string out;
+    for (const ClosingWords& w : words)
+        for (int32_t progress : w.stuck)
+            out += "script " + std::to_string(w.script) + " from progress " + std::to_string(progress) +
+                   " never reaches its closing words\n";
+    return out;
 }
 
 std::string DeadPagesText(const std::vector<DeadPage>& pages) {
