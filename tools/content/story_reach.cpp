@@ -32,8 +32,9 @@ struct Page {
     bool hasProgress = false;
     int progress = 0;
     bool ending = false;
+    std::vector<int> gear;   // weapons and armours the page puts on the hero
+    std::vector<int> gives;  // items the page gives
     std::vector<int> itemsGiven, itemsTaken;
-    std::vector<int> gear;  // weapons and armours the page puts on the hero
 };
 
 struct Script {
@@ -71,6 +72,7 @@ Page ReadPage(const uint8_t* area, int i, const StoryWorld& w) {
             if (op == 7 && a == 1 && b >= 0) page.flagsOn.push_back(b);
             // Taking a weapon or armour away puts it on all the same.
             if (op == 8 && b >= 32 && b <= 55) page.gear.push_back(b);
+            if (op == 8 && a == 1 && b >= 0 && b < kItems) page.gives.push_back(b);
             if (op == 12) {
                 for (const auto& e : w.eventFlags)
                     if (e.event == b) page.flagsOn.push_back(e.flag);
@@ -107,7 +109,7 @@ class Reach {
         for (const Script& s : scripts_)
             for (const Page& p : s.pages)
                 for (int f : p.flagsOn) settable_.set(f);
-        for (int f = 0; f < kFlags; ++f) implied_[f].set(f);
+        for (int f = 0; f < kFlags + kItems; ++f) implied_[f].set(f);
     }
 
     std::vector<DeadPage> Run() {
@@ -121,13 +123,27 @@ class Reach {
             gifts_.clear();
             endingOnly_.clear();
             for (auto& held : held_) held.clear();
+            givenSites_.assign(kItems, Facts().set());
+            givenSeen_.reset();
             for (int s = 0; s < kTalkScripts; ++s) Explore(s);
+            FieldSites();
             bool changed = false;
             for (int f = 0; f < kFlags; ++f) {
                 Facts next = implied_[f];
                 if (siteSeen_[f]) next |= sites_[f];
                 next.set(f);
                 if (next != implied_[f]) implied_[f] = next, changed = true;
+            }
+            // An item in the bag was received somewhere: what held there holds.
+            for (int i = 0; i < kItems; ++i) {
+                Facts site = Facts().set();
+                bool any = givenSeen_[i];
+                if (any) site = givenSites_[i];
+                for (const Facts& c : ChestSites(i)) site &= c, any = true;
+                if (!any) continue;
+                Facts next = implied_[ItemFact(i)] | site;
+                next.set(ItemFact(i));
+                if (next != implied_[ItemFact(i)]) implied_[ItemFact(i)] = next, changed = true;
             }
             if (!changed) break;
         }
@@ -143,6 +159,40 @@ class Reach {
     bool Settable(int f) const { return settable_[f]; }
     bool CanTalk(int s, const Facts& known, const Facts& clear) { return Talkable(s, known, clear); }
     const std::vector<Page>& Pages(int s) const { return scripts_[s].pages; }
+
+    // The chests holding item i: the facts each one's cell needs.
+    std::vector<Facts> ChestSites(int item) {
+        std::vector<Facts> out;
+        for (int m = 0; m < 3; ++m)
+            for (int x = 0; x < 64; ++x)
+                for (int y = 0; y < 64; ++y) {
+                    const int k = (w_.map[m][x][y] & 0x7f) - 'a';
+                    if (k < 0 || k >= 26 || k >= static_cast<int>(w_.chestItems.size())) continue;
+                    if (w_.chestItems[k] != item) continue;
+                    bool ok = false;
+                    const Facts known = CellRequired(m, x, y, &ok);
+                    if (ok) out.push_back(known);
+                }
+        return out;
+    }
+
+    // What holds where the field sets its flags: where a key item is used,
+    // all that held where it was given; at a chest, all its cell needs.
+    void FieldSites() {
+        for (const auto& use : w_.itemUses)
+            if (use.flag >= 0 && use.flag < kFlags && use.item >= 0 && use.item < kItems &&
+                givenSeen_[use.item])
+                sites_[use.flag] = givenSites_[use.item];
+        for (const auto& cf : w_.chestItemFlags) {
+            if (cf.flag < 0 || cf.flag >= kFlags) continue;
+            const std::vector<Facts> chests = ChestSites(cf.item);
+            if (chests.empty()) continue;
+            Facts all = Facts().set();
+            for (const Facts& c : chests) all &= c;
+            sites_[cf.flag] = all;
+        }
+    }
+
     std::vector<GearLoss> GearLosses() {
         Run();
         std::vector<GearSource> sources;
@@ -273,7 +323,7 @@ class Reach {
             if (weakFirst) continue;
             for (const auto& [wKnown, wClear] : weak.reaches) {
                 bool blocked = (after & wClear).any();
-                for (int f = 0; f < kFlags && !blocked; ++f)
+                for (int f = 0; f < kFlags + kItems && !blocked; ++f)
                     if (after[f] && (implied_[f] & wClear).any()) blocked = true;
                 if (!blocked) return true;
             }
@@ -286,14 +336,14 @@ class Reach {
     bool Know(Facts& known, const Facts& clear, int n) const {
         Facts add;
         add.set(n);
-        if (n < kFlags) add |= implied_[n];
+        add |= implied_[n];
         known |= add;
         return (known & clear).none();
     }
     // Records that fact n is clear; false when something known needs it.
     bool Clear(const Facts& known, Facts& clear, int n) const {
         if (known[n]) return false;
-        for (int f = 0; f < kFlags; ++f)
+        for (int f = 0; f < kFlags + kItems; ++f)
             if (known[f] && implied_[f][n]) return false;
         clear.set(n);
         return true;
@@ -310,7 +360,7 @@ class Reach {
         std::vector<std::tuple<int, Facts, bool>> todo;
         Facts first = Required(s);
         todo.emplace_back(0, first, s == 0);
-        if (s == 0) todo.emplace_back(60, Facts(), true);
+        if (s == 0) todo.emplace_back(w_.revivalProgress, Facts(), true);
         Explore(s, todo, nullptr);
     }
 
@@ -327,6 +377,9 @@ class Reach {
             todo.pop_back();
             if (!seen.insert({progress, known.to_string(), automatic}).second) continue;
             if (!after && !automatic) held_[s].emplace_back(progress, known);
+            // After the revival page the game puts back the progress the
+            // king had, so nothing follows from it.
+            const bool revival = automatic && s == 0 && progress == w_.revivalProgress;
             std::vector<Chain> chains = {{progress, known, Facts()}};
             for (int guard = 0; !chains.empty() && guard < 10000; ++guard) {
                 Chain ch = chains.back();
@@ -369,8 +422,13 @@ class Reach {
                         siteSeen_.set(f);
                         sites_[f] &= next;
                     }
+                    for (int item : page->gives) {
+                        givenSeen_.set(item);
+                        givenSites_[item] &= next;
+                    }
                 }
-                todo.emplace_back(page->hasProgress ? page->progress : ch.progress, next, false);
+                if (!revival)
+                    todo.emplace_back(page->hasProgress ? page->progress : ch.progress, next, false);
             }
         }
     }
@@ -498,11 +556,14 @@ class Reach {
     const StoryWorld& w_;
     Script scripts_[kTalkScripts];
     std::bitset<kFlags> mapFlags_, settable_, siteSeen_;
-    Facts implied_[kFlags];
+    Facts implied_[kFlags + kItems];
     std::vector<Facts> sites_;
     std::set<std::pair<int, int32_t>> shown_;
     std::map<std::pair<int, std::string>, bool> cache_;
     std::vector<Gift> gifts_;
+    // All that holds wherever each item is given.
+    std::vector<Facts> givenSites_;
+    std::bitset<kItems> givenSeen_;
     // Whether each shown page was shown only with the ending's flag set.
     std::map<std::pair<int, int32_t>, bool> endingOnly_;
     // The progress (and what was known) each script holds between talks.

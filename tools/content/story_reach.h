@@ -36,6 +36,13 @@ struct StoryWorld {
     // Flags the field sets by itself (used items, chests): nothing is known
     // about the story where they get set.
     std::vector<int> fieldFlags;
+    // Field flags set where the hero uses a key item: all that held where
+    // the item was given holds there too. (Flags from chestItemFlags hold
+    // all that the chest's cell needs.)
+    struct ItemUse {
+        int flag, item;
+    };
+    std::vector<ItemUse> itemUses;
     // After this event the world only goes on while the hero holds this item,
     // which then never leaves the bag.
     int endingEvent = 99;
@@ -43,6 +50,9 @@ struct StoryWorld {
     // The flag the last fight sets: the world after it is the world of the
     // closing words.
     int endingFlag = 49;
+    // Script 0 shows this page by itself after a lost fight, then gets back
+    // the progress it had.
+    int revivalProgress = 60;
 
     // Gear. A weapon (32..47) or armour (48..55) is worn the moment it is
     // received, in place of the one worn. gearBonus[n] is what item n adds
