@@ -90,6 +90,35 @@ std::string SilentGiftsText(const std::vector<SilentGift>& gifts);
 // "script 17 page 10", one a line.
 std::string DeadPagesText(const std::vector<DeadPage>& pages);
 
+// Where a fan question's answer is told, and whether a player can count on
+// hearing it there. A talk page is fair when it shows before `lateFlag` is
+// set on some route that leaves every optional deed undone, and when from
+// every state a route can reach before `endFlag` it can still be shown
+// without doing an optional deed that route left undone (so it is neither
+// once-only nor closed by the story moving on). The opening, which every
+// game shows, is fair too. A step-on page (a sign, a counter) is fair when
+// its cell can be stood on both in the early world and with every passage
+// open.
+struct FanRules {
+    std::vector<int> optionalFlags;  // fights and deeds a route may leave out
+    int lateFlag = 43;
+    int endFlag = 49;
+    std::vector<int> fieldItems;  // key items that chests hold
+    std::vector<int> usedItems;   // key items the field uses up
+};
+struct FanPlace {
+    int script = 0;
+    int32_t label = 0;
+};
+// One line per place: empty when fair, else why not.
+std::vector<std::string> JudgeFanPlaces(const StoryWorld& world, const FanRules& rules,
+                                        const std::vector<FanPlace>& places);
+// The Shift-JIS characters a page shows (item names filled in, the hero's
+// name and full-width spaces left out); empty for a condition page or one
+// that does not exist.
+std::string PageWords(const uint8_t* scripts, int script, int32_t label,
+                      const std::vector<std::string>& itemNames);
+
 // A source of gear that some order of play reaches while the hero may wear a
 // stronger item of the same kind from another source, which it would then
 // replace for good. A source is "chest q", "script 28 page 4" or "drop".
