@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -16,6 +17,7 @@
 #include "field/event_script.h"
 #include "platform/form.h"
 #include "support/game_driver.h"
+#include "support/headless.h"
 #include "world/autopilot.h"
 
 namespace {
@@ -102,6 +104,49 @@ TEST_F(StoryFlow, ToikakeIntroducesHimselfBeforeTakingTheScript) {
     Talk(18);
     EXPECT_FALSE(Holds(29));
     EXPECT_TRUE(Flag(51));
+}
+
+TEST_F(StoryFlow, ToikakeHandsOverTheHoardOnlyWhereItCounts) {
+    // Back with the pass: the giant's sword and mail, each only to a hero
+    // who wears nothing stronger of its kind; once given, never again.
+    struct Case {
+        std::vector<int> flags;
+        int weaponBefore, armourBefore;  // worn before the talk, or 0
+        int weaponAfter, armourAfter;
+    };
+    const Case cases[] = {
+        {{12, 43, 44, 53}, 0, 0, 33, 49},
+        {{12, 43, 44, 53, 33}, 47, 0, 47, 49},
+        {{12, 43, 44, 53, 32}, 0, 50, 33, 50},
+        {{12, 43, 44, 53, 32, 33}, 47, 51, 47, 51},
+    };
+    for (const Case& c : cases) {
+        Story(c.flags);
+        if (c.weaponBefore) std::strcpy(G.myStatus.weaponName, G.gameData.itemName[c.weaponBefore]);
+        if (c.armourBefore) std::strcpy(G.myStatus.armourName, G.gameData.itemName[c.armourBefore]);
+        G.myStatus.scriptProgress[18] = 40;
+        // The page read to its end, with a picture of the window that names
+        // what was received when ZQ_SCREENSHOT_DIR is set.
+        G.scriptNo = 18;
+        G.keyWait = 0;
+        ChangeScene(SCENE_SCRIPT, SCENE_FIELD);
+        for (int i = 0, waits = 0; i < 20000 && G.scene == SCENE_SCRIPT; ++i) {
+            if (G.keyWait == 1) {
+                if (++waits == 2 && std::getenv("ZQ_SCREENSHOT_DIR"))
+                    zqtest::Screenshot(std::string(std::getenv("ZQ_SCREENSHOT_DIR")) + "/hoard-" +
+                                       std::to_string(c.flags.size()) + ".png");
+                FormKeyDown(VK_SPACE);
+            }
+            game_.Tick();
+        }
+        const char* weapon = c.weaponAfter ? G.gameData.itemName[c.weaponAfter] : "";
+        const char* armour = c.armourAfter ? G.gameData.itemName[c.armourAfter] : "";
+        EXPECT_STREQ(G.myStatus.weaponName, weapon) << c.flags.size() << " flags";
+        EXPECT_STREQ(G.myStatus.armourName, armour) << c.flags.size() << " flags";
+        std::strcpy(G.myStatus.weaponName, G.gameData.itemName[36]);
+        for (int i = 0; i < 4; ++i) Talk(18);
+        EXPECT_STREQ(G.myStatus.weaponName, G.gameData.itemName[36]) << "given once";
+    }
 }
 
 TEST_F(StoryFlow, TheEmperorWaitsForToikakesLetter) {
