@@ -59,10 +59,22 @@ echo "$late}" >"$dist/late-files.json"
 cp "$root/build-web/bin/zentoquest.js" "$root/build-web/bin/zentoquest.wasm" "$dist/"
 cp "$root"/web/index.html "$root"/web/page.js "$root"/web/page.css "$dist/"
 cp "$root/data/zentoquest.png" "$dist/icon.png"
-# The fonts travel whole, each with its licence.
+# The licences, listed by licenses/index.html (the page links to it): the
+# program's (MIT) and the content's (CC BY 4.0), with a byte-order mark so
+# that a browser reads them as UTF-8 whatever the server says; the fonts,
+# which travel whole; the libraries built into zentoquest.wasm from
+# Debian's sources, and Emscripten's runtime, as Debian describes them.
 mkdir -p "$dist/licenses"
+utf8() { { printf '\xef\xbb\xbf'; cat "$1"; } >"$2"; }
+utf8 "$root/LICENSE" "$dist/licenses/LICENSE.txt"
+utf8 "$root/content/LICENSE" "$dist/licenses/content-LICENSE.txt"
+cp "$root/web/licenses.html" "$dist/licenses/index.html"
 cp /usr/share/doc/fonts-ipafont-gothic/copyright "$dist/licenses/IPA-font.txt"
 cp /usr/share/doc/fonts-liberation/copyright "$dist/licenses/Liberation-fonts.txt"
+for lib in libsdl2-2.0-0:SDL2 libsdl2-ttf-2.0-0:SDL2_ttf libsdl2-mixer-2.0-0:SDL2_mixer \
+  libfreetype6:FreeType libpng16-16:libpng zlib1g:zlib emscripten:Emscripten; do
+  cp "/usr/share/doc/${lib%%:*}/copyright" "$dist/licenses/${lib#*:}.txt"
+done
 cp "$root/CREDITS.md" "$dist/licenses/CREDITS.md"
 
 echo "dist/web:"
