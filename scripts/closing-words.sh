@@ -6,7 +6,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
 cmake --build "$build" -j2 --target zq_tests zq_data
-if ! (cd "$build/tests" && ZQ_WRITE_CLOSING_WORDS=1 ./zq_tests --gtest_filter="ClosingWords.EveryPerson*" >/dev/null); then
+if ! (cd "$build/tests" && ZQ_WRITE_CLOSING_WORDS=1 ../bin/zq_tests --gtest_filter="ClosingWords.EveryPerson*" >/dev/null); then
   echo "the closing words still have faults: ctest --test-dir $build -R ClosingWords" >&2
 fi
 echo "wrote $root/content/closing_words.md"

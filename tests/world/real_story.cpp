@@ -57,6 +57,8 @@ bool RealStory::Load() {
     // sword set theirs when their chests are opened.
     world_.fieldFlags = {0, 3, 32, 33};
     world_.chestItemFlags = {{50, 32}, {47, 33}};
+    // The lake dries where the 勾玉 is used, the door opens with the key.
+    world_.itemUses = {{0, 10}, {3, 28}};
     for (int k = 0; k < 26; ++k) world_.chestItems.push_back(G.gameData.chestContents[k]);
     for (const ENEMY_ST& e : G.gameData.enemy)
         if (e.name[0] != 0 && e.dropItem != 0) world_.dropItems.push_back(e.dropItem);

@@ -122,7 +122,8 @@ TEST_F(StoryFlow, MiraGivesTheCompassEvenAfterDontaIsFree) {
 }
 
 TEST_F(StoryFlow, TheKingKnowsWhoIsStillMissing) {
-    // Progress 16 follows the page that names トイカケ among the missing.
+    // Progress 29 follows the page that names トイカケ among the missing (the
+    // rest of that news comes next, unless the witch fell in between).
     struct Case {
         std::vector<int> flags;
         bool namesToikakeMissing;
@@ -131,15 +132,15 @@ TEST_F(StoryFlow, TheKingKnowsWhoIsStillMissing) {
         Story(c.flags);
         G.myStatus.scriptProgress[0] = 1;
         Talk(0);
-        EXPECT_EQ(G.myStatus.scriptProgress[0] == 16, c.namesToikakeMissing) << c.flags.size() << " flags";
+        EXPECT_EQ(G.myStatus.scriptProgress[0] == 29, c.namesToikakeMissing) << c.flags.size() << " flags";
     }
 }
 
 TEST_F(StoryFlow, LorePagesComeRoundAfterTheNews) {
-    // The chancellor's troupe history, サクラ姫's fan talk and the
-    // librarian's name of the castle, each at the end of the story: a talk
-    // that starts at a lore page's label shows it, lore pages have no
-    // conditions.
+    // The chancellor's troupe history and the librarian's name of the castle
+    // at the end of the story, サクラ姫's fan talk once she has sent the hero
+    // to ミラ: a talk that starts at a lore page's label shows it, lore pages
+    // have no conditions.
     struct Case {
         int script;
         std::vector<int> flags;
@@ -148,7 +149,7 @@ TEST_F(StoryFlow, LorePagesComeRoundAfterTheNews) {
     };
     const Case cases[] = {
         {2, {40, 43, 46, 49}, 31, {3, 43, 47, 48}},
-        {6, {41, 42, 49}, 31, {2, 42}},
+        {6, {41, 42}, 31, {42}},
         {16, {43, 49}, 11, {45}},
     };
     for (const Case& c : cases) {
@@ -196,12 +197,18 @@ TEST_F(StoryFlow, PeopleFollowTheStoryInAnyOrder) {
 }
 
 TEST_F(StoryFlow, DontaLeftInTheOctopusComesToTheShow) {
-    // He is optional: the tunnel to アルカデア passes the 大ダコ by. After
-    // the last boss he stands in ファラウェイ like one freed there.
-    Story({49}, {31});
-    EXPECT_EQ(Heard(30, 2), (std::vector<int>{9, 10}));
+    // He is optional: the tunnel to アルカデア passes the 大ダコ by. The
+    // witch's fall frees him too: from then on he stands in ファラウェイ like
+    // one freed there, and ゼンベエ tells of it.
+    Story({3, 48}, {31});
+    G.myStatus.scriptProgress[29] = 42;
+    Talk(29);
+    EXPECT_TRUE(Flag(49));
     EXPECT_TRUE(Flag(42));
     EXPECT_TRUE(Flag(8)) << "the figure in ファラウェイ";
+    EXPECT_TRUE(Flag(83));
+    Story({49, 42, 8, 83}, {31});
+    EXPECT_EQ(Heard(30, 2), (std::vector<int>{9, 10}));
     G.myStatus.scriptProgress[10] = 0;
     EXPECT_EQ(Heard(10, 1), (std::vector<int>{20})) << "his words after the end, not the octopus";
 }
