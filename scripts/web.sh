@@ -60,14 +60,14 @@ cp "$root/build-web/bin/zentoquest.js" "$root/build-web/bin/zentoquest.wasm" "$d
 cp "$root"/web/index.html "$root"/web/page.js "$root"/web/bank.js "$root"/web/page.css "$dist/"
 cp "$root"/web/saves.js "$root"/web/offline.js "$root"/web/manifest.webmanifest "$dist/"
 cp "$root/data/zentoquest.png" "$dist/icon.png"
-# The icons of the installed app, from the game's icon.
-mkdir -p "$dist/icons"
-python3 "$root/web/icons.py" "$root/data/zentoquest.png" "$dist/icons" 192 512
 # The question-bank template and example, downloadable from the page (ASCII
 # names in the folder; the link saves the template under its Japanese name).
 mkdir -p "$dist/banks"
 cp "$root/banks/テンプレート.csv" "$dist/banks/template.csv"
 cp "$root/banks/例題.csv" "$dist/banks/example.csv"
+# The icons of the installed app, from the game's icon.
+mkdir -p "$dist/icons"
+python3 "$root/web/icons.py" "$root/data/zentoquest.png" "$dist/icons" 192 512
 # The licences, listed by licenses/index.html (the page links to it): the
 # program's (MIT) and the content's (CC BY 4.0), with a byte-order mark so
 # that a browser reads them as UTF-8 whatever the server says; the fonts,
