@@ -20,7 +20,9 @@ fail() {
   echo "FAIL: $*" >&2
   exit 1
 }
-clock=1800000000
+# The start of the virtual clock the recordings were made on.
+clock=$(sed -n 's/^clock \([0-9]*\)$/\1/p' "$here/checkpoints.txt")
+[[ -n "$clock" ]] || fail "checkpoints.txt names no clock"
 dos() { printf 'Z:%s' "$1"; }
 
 # run SIDE FILE TICKS OUT: one run into OUT/ (state.json, shot.png, save/);
@@ -55,7 +57,7 @@ esac
 
 declare -A seconds
 while read -r file mid boss results; do
-  [[ -z "$file" || "$file" == \#* ]] && continue
+  [[ -z "$file" || "$file" == \#* || "$file" == clock ]] && continue
   for point in mid boss results; do
     ticks=${!point}
     for side in "${sides[@]}"; do

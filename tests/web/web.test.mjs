@@ -115,7 +115,7 @@ async function pageResult(page, timeoutMs = 240000) {
 // The native program on the same data.
 
 // o.data: the data folder (else --data); o.save: the bytes of a KTSAVE.BIN
-// to start from; o.replayDir: where the replay lies.
+// to start from; o.replayDir: where the replay lies; o.clock: the clock's start.
 function nativeRun(replay, ticks, extra = [], o = {}) {
   const work = fs.mkdtempSync(path.join(os.tmpdir(), 'zq-native-'));
   const data = path.join(work, 'data');
@@ -124,7 +124,7 @@ function nativeRun(replay, ticks, extra = [], o = {}) {
   fs.mkdirSync(path.join(work, 'save'));
   if (o.save) fs.writeFileSync(path.join(work, 'save', 'KTSAVE.BIN'), o.save);
   const args = ['--headless', '--data-dir', data, '--save-dir', path.join(work, 'save') + '/', '--config',
-    path.join(work, 'save', 'config.txt'), '--clock', CLOCK, '--ticks', String(ticks), '--dump-state',
+    path.join(work, 'save', 'config.txt'), '--clock', o.clock || CLOCK, '--ticks', String(ticks), '--dump-state',
     path.join(work, 'state.json'), '--screenshot', path.join(work, 'shot.png'), ...extra];
   if (replay) args.push('--input', path.join(o.replayDir || replays, replay));
   const run = spawnSync(opt.native, args, { stdio: ['ignore', 'ignore', 'pipe'], encoding: 'utf8',
@@ -169,12 +169,14 @@ function assertSame(web, native, what) {
   }
 }
 
-// tests/replays/checkpoints.txt: "FILE MID BOSS RESULTS" a line.
+// tests/replays/checkpoints.txt: "FILE MID BOSS RESULTS" a line, and the
+// virtual clock the recordings were made on ("clock S").
 function checkpoints() {
-  const out = {};
+  const out = { files: {}, clock: null };
   for (const line of fs.readFileSync(path.join(sharedReplays, 'checkpoints.txt'), 'utf8').split('\n')) {
     const w = line.trim().split(/\s+/);
-    if (w.length === 4 && !w[0].startsWith('#')) out[w[0]] = { mid: +w[1], boss: +w[2], results: +w[3] };
+    if (w.length === 4 && !w[0].startsWith('#')) out.files[w[0]] = { mid: +w[1], boss: +w[2], results: +w[3] };
+    if (w.length === 2 && w[0] === 'clock') out.clock = w[1];
   }
   return out;
 }
@@ -241,15 +243,16 @@ const cases = {
 
   async playthrough(server) {
     // Each checkpoint is a run from the start up to its tick, as on the other platforms.
-    const points = checkpoints();
+    const { files: points, clock } = checkpoints();
+    assert.ok(clock, 'checkpoints.txt names no clock');
     const b = await browser();
     try {
       for (const file of Object.keys(points)) {
         for (const [name, ticks] of Object.entries(points[file])) {
           const t0 = Date.now();
-          const native = nativeRun(file, ticks, [], { replayDir: sharedReplays });
+          const native = nativeRun(file, ticks, [], { replayDir: sharedReplays, clock });
           const t1 = Date.now();
-          await b.page.goto(url(server, `headless&ticks=${ticks}&clock=${CLOCK}&input=shared-replays/${file}`));
+          await b.page.goto(url(server, `headless&ticks=${ticks}&clock=${clock}&input=shared-replays/${file}`));
           const web = await pageResult(b.page, 1800000);
           const t2 = Date.now();
           assertSame(web, native, `${file} at ${name} (tick ${ticks})`);

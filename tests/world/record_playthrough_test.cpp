@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -30,7 +31,10 @@ TEST(RecordPlaythrough, DISABLED_Write) {
         "# Written by record.sh with the recordings: the ticks at which the platforms compare the game.\n"
         "# mid: half way; boss: just before the talk that starts the last scripted battle;\n"
         "# results: the results screen after the ending.\n"
-        "# file mid boss results\n";
+        "# file mid boss results\n"
+        // The test platform's virtual clock starts there (support/headless.cpp),
+        // and the game's draws are seeded from it.
+        "clock 1700000000\n";
     const Recording recordings[] = {
         {"playthrough.txt", "hero 0, fan mode, every answer right, to the results", false},
         {"playthrough-defeat.txt",
@@ -39,8 +43,12 @@ TEST(RecordPlaythrough, DISABLED_Write) {
          true},
     };
     for (const Recording& r : recordings) {
+        // The whole data folder, sounds included, as the real program has it.
+        const std::string data = zqtest::CopyRealData();
+        std::filesystem::copy(std::string(ZQ_BIN_DIR) + "/SE", data + "SE",
+                              std::filesystem::copy_options::recursive);
         zqtest::GameDriver game;
-        ASSERT_TRUE(game.Start(zqtest::CopyRealData())) << game.error();
+        ASSERT_TRUE(game.Start(data)) << game.error();
         // The sound goes off before the first tick, as the replay's first line says.
         InputEvent silent;
         silent.tick = 0;
@@ -58,7 +66,9 @@ TEST(RecordPlaythrough, DISABLED_Write) {
         const bool ended = pilot.Follow(std::string(ZQ_SOURCE_DIR) + "/content/walkthrough", 98);
         ASSERT_TRUE(ended) << r.file << ": " << pilot.stats().stoppedAt;
         ASSERT_EQ(G.eventNo, 98);
-        if (r.loseOnce) ASSERT_GE(pilot.stats().reloads, 1) << "no scripted battle was lost";
+        if (r.loseOnce) {
+            ASSERT_GE(pilot.stats().reloads, 1) << "no scripted battle was lost";
+        }
         ASSERT_EQ(pilot.stats().defeats, pilot.stats().reloads) << r.file << ": a random battle was lost";
         ASSERT_GT(pilot.lastScriptedTalkTick(), 0);
         const int64_t results = Platform().Ticks() + 100;
