@@ -3,8 +3,10 @@
 # unit tests as one program.
 
 # The unit tests as a Windows program (zq_tests.exe), with GoogleTest built
-# for Windows here from Debian's sources (the googletest package).
-option(ZQ_WINDOWS_UNIT_TESTS "Build zq_tests.exe and run it under Wine" ON)
+# for Windows here from Debian's sources (the googletest package). Off by
+# default: not yet run through under Wine (the tests that start the program
+# through a POSIX shell still need their Windows skips).
+option(ZQ_WINDOWS_UNIT_TESTS "Build zq_tests.exe and run it under Wine" OFF)
 if(ZQ_WINDOWS_UNIT_TESTS)
   set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
