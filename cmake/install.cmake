@@ -26,7 +26,33 @@ foreach(doc zentoquest.6 changelog)
 endforeach()
 add_custom_target(zq_docs ALL DEPENDS ${ZQ_DOC_BUILD}/zentoquest.6.gz ${ZQ_DOC_BUILD}/changelog.gz)
 install(FILES ${ZQ_DOC_BUILD}/zentoquest.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
-install(FILES ${PROJECT_SOURCE_DIR}/data/copyright ${ZQ_DOC_BUILD}/changelog.gz
+
+# The copyright file in Debian's machine-readable form, with the two licence
+# texts taken from LICENSE and content/LICENSE (the legal code only, without
+# the folder's own header), so that the package always says what the source
+# says.
+function(zq_copyright_text file start out)
+  file(READ ${file} text)
+  # The text starts at the first line that begins with START.
+  string(FIND "${text}" "\n${start}" at)
+  if(at LESS 0)
+    message(FATAL_ERROR "${file} has no line that begins with '${start}'")
+  endif()
+  math(EXPR at "${at} + 1")
+  string(SUBSTRING "${text}" ${at} -1 text)
+  string(REGEX REPLACE "\n+$" "" text "${text}")
+  # One space before every line; an empty line becomes " .".
+  string(REPLACE "\n" "\n " text " ${text}")
+  string(REGEX REPLACE "\n \n" "\n .\n" text "${text}")
+  string(REGEX REPLACE "\n \n" "\n .\n" text "${text}")
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+zq_copyright_text(${PROJECT_SOURCE_DIR}/LICENSE "Permission is hereby granted" ZQ_COPYRIGHT_MIT)
+zq_copyright_text(${PROJECT_SOURCE_DIR}/content/LICENSE "Attribution 4.0 International" ZQ_COPYRIGHT_CC_BY)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE
+                                                               ${PROJECT_SOURCE_DIR}/content/LICENSE)
+configure_file(${PROJECT_SOURCE_DIR}/data/copyright.in ${ZQ_DOC_BUILD}/copyright @ONLY)
+install(FILES ${ZQ_DOC_BUILD}/copyright ${ZQ_DOC_BUILD}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 include(${CMAKE_CURRENT_LIST_DIR}/package.cmake)
@@ -45,4 +71,9 @@ if(ZQ_BUILD_TESTS AND TARGET zq_data)
                    ${PROJECT_VERSION})
   set_tests_properties(release.DebianPackage PROPERTIES
                        ENVIRONMENT "SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=dummy" TIMEOUT 600)
+  # The source archive of the commit holds both licences, and nothing in it
+  # says the terms are yet to come.
+  add_test(NAME release.SourceArchiveLicences
+           COMMAND bash ${PROJECT_SOURCE_DIR}/tests/release/source_archive.sh ${PROJECT_SOURCE_DIR})
+  set_tests_properties(release.SourceArchiveLicences PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
 endif()

@@ -58,12 +58,43 @@ done
 echo "$late}" >"$dist/late-files.json"
 cp "$root/build-web/bin/zentoquest.js" "$root/build-web/bin/zentoquest.wasm" "$dist/"
 cp "$root"/web/index.html "$root"/web/page.js "$root"/web/page.css "$dist/"
+cp "$root"/web/saves.js "$root"/web/offline.js "$root"/web/manifest.webmanifest "$dist/"
 cp "$root/data/zentoquest.png" "$dist/icon.png"
-# The fonts travel whole, each with its licence.
+# The icons of the installed app, from the game's icon.
+mkdir -p "$dist/icons"
+python3 "$root/web/icons.py" "$root/data/zentoquest.png" "$dist/icons" 192 512
+# The licences, listed by licenses/index.html (the page links to it): the
+# program's (MIT) and the content's (CC BY 4.0), with a byte-order mark so
+# that a browser reads them as UTF-8 whatever the server says; the fonts,
+# which travel whole; the libraries built into zentoquest.wasm from
+# Debian's sources, and Emscripten's runtime, as Debian describes them.
 mkdir -p "$dist/licenses"
+utf8() { { printf '\xef\xbb\xbf'; cat "$1"; } >"$2"; }
+utf8 "$root/LICENSE" "$dist/licenses/LICENSE.txt"
+utf8 "$root/content/LICENSE" "$dist/licenses/content-LICENSE.txt"
+cp "$root/web/licenses.html" "$dist/licenses/index.html"
 cp /usr/share/doc/fonts-ipafont-gothic/copyright "$dist/licenses/IPA-font.txt"
 cp /usr/share/doc/fonts-liberation/copyright "$dist/licenses/Liberation-fonts.txt"
+for lib in libsdl2-2.0-0:SDL2 libsdl2-ttf-2.0-0:SDL2_ttf libsdl2-mixer-2.0-0:SDL2_mixer \
+  libfreetype6:FreeType libpng16-16:libpng zlib1g:zlib emscripten:Emscripten; do
+  cp "/usr/share/doc/${lib%%:*}/copyright" "$dist/licenses/${lib#*:}.txt"
+done
 cp "$root/CREDITS.md" "$dist/licenses/CREDITS.md"
+
+# The service worker keeps every file of this release but the plain KT.DAT
+# (for browsers that cannot unpack, which are online) and fetches the music
+# beside them. Its cache is named by the game's version and a digest of the
+# files, so each release (and each rebuild) gets a cache of its own.
+version=$(sed -n 's/^project(zentoquest VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
+(
+  cd "$dist"
+  files=$(find . -type f ! -name sw.js ! -path ./data/KT.DAT ! -path './data/SE/*' -printf '%P\n' | LC_ALL=C sort)
+  music=$(find data/SE -type f -name '*.mp3' | LC_ALL=C sort)
+  digest=$(printf '%s\n' $files $music | xargs sha256sum | sha256sum | cut -c1-12)
+  list() { printf "'%s', " "$@" | sed 's/, $//'; }
+  sed -e "s|'@RELEASE@'|'$version-$digest'|" -e "s|'@FILES@'|'./', $(list $files)|" \
+    -e "s|'@MUSIC@'|$(list $music)|" "$root/web/sw.js" >sw.js
+)
 
 echo "dist/web:"
 (cd "$dist" && for f in index.html page.js zentoquest.js zentoquest.wasm game-data.js game.data data/KT.DAT.gz; do

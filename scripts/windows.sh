@@ -42,6 +42,9 @@ sed "s/@VERSION@/$version/g" "$root/packaging/windows/README.txt.in" >"$stage/RE
 text "$stage/README.tmp" "$stage/README.txt"
 rm "$stage/README.tmp"
 text "$root/CREDITS.md" "$stage/CREDITS.txt"
+# The game's own terms: the program (MIT) and its content (CC BY 4.0).
+text "$root/LICENSE" "$stage/licenses/LICENSE.txt"
+text "$root/content/LICENSE" "$stage/licenses/content-LICENSE.txt"
 for f in "$prefix"/licenses/*.txt; do text "$f" "$stage/licenses/$(basename "$f")"; done
 text /usr/share/doc/fonts-ipafont-gothic/copyright "$stage/licenses/IPAGothic.txt"
 text /usr/share/doc/fonts-liberation/copyright "$stage/licenses/LiberationSerif.txt"

@@ -9,7 +9,9 @@
 // Without "headless", input/ticks/clock replay in the real page, and "dump"
 // leaves the dump and screenshot there too when the game ends (Module._zq_quit
 // ends it). "pad" shows the touch pad on any screen; "time-ticks" prints how
-// long the ticks took to the console (benchmarks).
+// long the ticks took to the console (benchmarks); "version" runs --version
+// (what the game prints is in window.zqOutput); "record" records the
+// player's events as --record does (in window.zqResult.record).
 //
 // In test mode (headless or dump) "data=ADDRESS" plays on another world: the
 // folder at ADDRESS (relative to the page, or an explicit http(s) address)
@@ -41,20 +43,33 @@
     return;
   }
 
-  // Whole factors of 576 x 384 that fit the window, sharp pixels.
+  // Whole factors of 576 x 384 that fit the window, sharp pixels. On a
+  // phone held sideways the pad stands left and right of the picture
+  // (page.css), which then takes what is left between them.
+  const sideways = window.matchMedia ? window.matchMedia('(orientation: landscape) and (max-height: 500px)') : null;
   function fit() {
     const full = document.fullscreenElement === $('stage');
-    const padH = $('pad').hidden || full ? 0 : $('pad').offsetHeight + 12;
+    const beside = !full && !$('pad').hidden && sideways && sideways.matches;
+    document.body.classList.toggle('beside', !!beside);
+    const padH = $('pad').hidden || full || beside ? 0 : $('pad').offsetHeight + 12;
     const chrome = full ? 0 : $('title').offsetHeight + $('bar').offsetHeight + padH + 24;
-    const availW = window.innerWidth, availH = window.innerHeight - chrome;
+    let availW = window.innerWidth, availH = window.innerHeight - chrome;
+    if (beside) {
+      const cell = $('stage').getBoundingClientRect();
+      availW = cell.width;
+      availH = cell.height;
+    }
     const dpr = window.devicePixelRatio || 1;
     // Whole device pixels per game pixel where the screen allows it.
     let k = Math.floor(Math.min(availW / W, availH / H) * dpr) / dpr;
     if (dpr === 1 || k * dpr < 1) k = Math.max(1, Math.floor(Math.min(availW / W, availH / H)));
+    // A screen smaller than the picture gets it smaller, not cut off.
+    if (k > Math.min(availW / W, availH / H)) k = Math.max(0.25, Math.min(availW / W, availH / H));
     canvas.style.width = (W * k) + 'px';
     canvas.style.height = (H * k) + 'px';
   }
   window.addEventListener('resize', fit);
+  if (sideways && sideways.addEventListener) sideways.addEventListener('change', fit);
   document.addEventListener('fullscreenchange', fit);
 
   function toggleFullscreen() {
@@ -93,6 +108,14 @@
     b.addEventListener('contextmenu', (e) => e.preventDefault());
   }
   canvas.addEventListener('contextmenu', (e) => e.preventDefault());
+  // F1 is the game's help and F5 means nothing in the game: neither opens the
+  // browser's help nor reloads the page while the game has the keys.
+  window.addEventListener('keydown', (e) => {
+    if ((e.key === 'F1' || e.key === 'F5') && (document.activeElement === canvas || document.activeElement === document.body)) {
+      e.preventDefault();
+    }
+  }, true);
+  window.addEventListener('help', (e) => e.preventDefault());  // the F1 of old browsers
   fit();
 
   // The start overlay also lets the browser start the sound.
@@ -103,6 +126,7 @@
   $('start').addEventListener('pointerdown', (e) => {
     e.preventDefault();
     $('start').hidden = true;
+    document.dispatchEvent(new Event('zq-started'));
     resumeAudio();
     canvas.focus();
   });
@@ -110,6 +134,8 @@
   // The game's options from the address.
   const args = ['--data-dir', '/data', '--save-dir', '/save/', '--config', '/save/config.txt'];
   if (headless) args.push('--headless');
+  if (params.has('version')) args.push('--version');
+  if (params.has('record')) args.push('--record', '/tmp/record.txt');
   if (params.has('time-ticks')) args.push('--time-ticks');
   for (const name of ['ticks', 'clock']) {
     const v = params.get(name);
@@ -206,8 +232,16 @@
       worker.postMessage(new URL(name, location.href).href);
     });
   }
+  // Offline, a browser whose service worker does not serve the worker gets
+  // the packed file unpacked here.
+  function unpackHere(name) {
+    return fetch(name).then((r) => {
+      if (!r.ok) throw new Error(name + ': ' + r.status);
+      return new Response(r.body.pipeThrough(new DecompressionStream('gzip'))).arrayBuffer();
+    });
+  }
   const ktDat = dataUrl !== null ? null : (typeof DecompressionStream === 'function' && typeof Worker === 'function'
-    ? unpackInWorker('data/KT.DAT.gz').catch(() => fetchBytes('data/KT.DAT'))
+    ? unpackInWorker('data/KT.DAT.gz').catch(() => unpackHere('data/KT.DAT.gz')).catch(() => fetchBytes('data/KT.DAT'))
     : fetchBytes('data/KT.DAT')).then((b) => new Uint8Array(b));
 
   // One file of the test world: its bytes, null when the folder has none (a
@@ -278,7 +312,10 @@
       return {};
     },
     canvas: canvas,
-    print: (t) => console.log(t),
+    print: (t) => {
+      window.zqOutput = (window.zqOutput || '') + t + '\n';
+      console.log(t);
+    },
     printErr: (t) => console.warn(t),
     setStatus: setProgress,
     locateFile: (path) => path,
@@ -340,6 +377,8 @@
         if (storageNote) $('start').textContent = 'クリックしてスタート\n' + storageNote;
       }
       canvas.focus();
+      if (window.zqSaves) window.zqSaves.shown();
+      document.dispatchEvent(new Event('zq-title'));
     },
     zqToggleFullscreen: toggleFullscreen,
     // A piece of music on its first play, a font on its first text.
@@ -362,7 +401,10 @@
     // game goes on, or the write counts as failed.
     zqSyncSaves: function (path) {
       if (!Module.zqPersistent || !path.startsWith('/save/')) return Promise.resolve(true);
-      return syncfs(false);
+      return syncfs(false).then((ok) => {
+        if (ok && window.zqSaves) window.zqSaves.saved(path);
+        return ok;
+      });
     },
     // main() returning after it waited (a frame, a fetch) ends no runtime;
     // the end is taken from Asyncify then, and from onExit otherwise.
@@ -380,6 +422,7 @@
     window.zqRunMs = performance.now() - Module.zqStartMs;
     const result = { code: code };
     try { result.state = FS.readFile('/tmp/state.json', { encoding: 'utf8' }); } catch (e) { /* none */ }
+    try { result.record = FS.readFile('/tmp/record.txt', { encoding: 'utf8' }); } catch (e) { /* none */ }
     const base64 = (path) => {
       try {
         const bytes = FS.readFile(path);
@@ -394,6 +437,7 @@
     // The save file as the game left it, to compare with other platforms.
     if (testMode) result.save = base64('/save/KTSAVE.BIN');
     window.zqResult = result;
+    document.dispatchEvent(new Event('zq-ended'));
     if (!headless && !params.has('dump')) showError('ゲームを終了しました。ページを再読み込みすると、また遊べます。');
   }
 

@@ -8,6 +8,8 @@
 #include "app/game_state.h"
 #include "app/scene_controller.h"
 #include "app/startup.h"
+#include "battle/encounter.h"
+#include "battle/quiz.h"
 #include "data/files/sjis.h"
 #include "data/game_data.h"
 #include "data/new_game.h"
@@ -23,6 +25,12 @@ int SpeedIndex() {
     return speed < 0 || speed > 4 ? 0 : speed;
 }
 
+// A click on an answer of the question, or on fight or flee, is that key.
+int ClickKeyAt(int x, int y) {
+    const int key = QuizKeyAt(x, y);
+    return key != 0 ? key : EncounterKeyAt(x, y);
+}
+
 }  // namespace
 
 std::string ProgramDirectory(const std::string& programPath) {
@@ -36,6 +44,7 @@ void InstallFormHandlers() {
     Form1->OnKeyDown = FormKeyDown;
     Form1->OnMouseMove = Image4MouseMove;
     Form1->OnClick = Image4Click;
+    Form1->OnKeyAt = ClickKeyAt;
     Form1->OnCloseQuery = FormCloseQuery;
     Form1->OnGetSettings = FormGetSettings;
     Form1->OnSetSetting = FormSetSetting;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "app/game_state.h"
 #include "app/scene_controller.h"
@@ -12,6 +13,7 @@
 #include "data/random.h"
 #include "field/walk.h"
 #include "menu/status_window.h"
+#include "platform/font.h"
 #include "platform/form.h"
 #include "present/screen.h"
 #include "present/sound.h"
@@ -29,6 +31,10 @@ constexpr int32_t kSeEncounter = 5;
 
 // Steps of the encounter scene.
 constexpr int32_t kStepFrame = 63, kStepWindow = 64, kStepAsk = 65, kStepChoose = 66;
+
+// The fight-or-flee line, and where it is written.
+constexpr const char* kChoiceLine = "【１】戦う  【２】逃げる";  // UTF-8
+constexpr int kChoiceLeft = 16, kChoiceTop = 345;
 constexpr int32_t kStepFleeing = 67, kStepFirstDot = 69, kStepRoll = 84, kStepCaught = 85;
 constexpr int32_t kStepCaughtWaitEnd = 98, kStepEscaped = 100;
 
@@ -158,7 +164,7 @@ void SceneEncounter() {
         c.TextOut(16, 305, line);
         c.TextOut(16, 325, SJ("どうしますか？"));
         c.fontColor = clCyan;
-        c.TextOut(16, 345, SJ("【１】戦う  【２】逃げる"));
+        c.TextOut(kChoiceLeft, kChoiceTop, SJ(kChoiceLine));
         G.subStep += 1;
     } else if (step == kStepChoose) {
         G.keyWait = 1;
@@ -212,4 +218,22 @@ void SceneEncounter() {
         PresentMap();
         ChangeScene(SCENE_FIELD, -1);
     }
+}
+
+int EncounterKeyAt(int x, int y) {
+    if (G.scene != SCENE_ENCOUNTER || G.subStep != kStepChoose || G.scriptedBattle != 0) return 0;
+    Font* font = Form1->Label2.font;
+    if (!font || y < kChoiceTop - 2 || y >= kChoiceTop + font->CellHeight() + 2) return 0;
+    // 【１】戦う and 【２】逃げる, each its own text; the spaces between
+    // them choose neither.
+    const std::string line = SJ(kChoiceLine);
+    const size_t split = line.find(SJ("【２】"));
+    std::string fight = line.substr(0, split);
+    while (!fight.empty() && fight.back() == ' ') fight.pop_back();
+    const int fightEnd = kChoiceLeft + font->TextWidth(fight.c_str());
+    const int fleeStart = kChoiceLeft + font->TextWidth(line.substr(0, split).c_str());
+    const int fleeEnd = kChoiceLeft + font->TextWidth(line.c_str());
+    if (x >= kChoiceLeft && x < fightEnd) return kKey1;
+    if (x >= fleeStart && x < fleeEnd) return kKey2;
+    return 0;
 }

@@ -14,12 +14,8 @@ constexpr int32_t levelBracketDivisors[8] = {14, 12, 10, 9, 8, 7, 6, 2};
 // Any remainder below the smallest divisor gives the same odds; one is used.
 constexpr int32_t kRollHit = 1;
 
-// Items whose names, when worn, change the blows.
-constexpr int kWeaponPlus4 = 33;
-constexpr int kWeaponPlus12 = 47;  // also the only weapon that hurts enemy 61
-constexpr int kArmourPlus4 = 49;
-constexpr int kArmourPlus10 = 50;
-constexpr int kArmourPlus15 = 51;
+// The weapon that alone hurts the shielded enemy.
+constexpr int kHolySword = 47;
 constexpr int32_t kShieldedEnemy = 61;
 
 bool Roll(int32_t divisor) { return Rand() % divisor == kRollHit; }
@@ -27,6 +23,14 @@ bool Roll(int32_t divisor) { return Rand() % divisor == kRollHit; }
 // Part of the blow that a draw adds: up to a tenth of the base. A base of 0
 // or below cannot be divided by, so it adds nothing.
 int64_t RandomTerm(int32_t draw, int64_t base) { return base > 0 ? (draw % base) / 10 : 0; }
+
+// The bonus of the worn weapon or armour: items first..last are looked up by
+// the name the hero wears.
+int64_t WornBonus(const char (&worn)[16], int32_t first, int32_t last) {
+    for (int32_t n = first; n <= last; ++n)
+        if (GearBonus(n) != 0 && SameItemName(worn, G.gameData.itemName[n])) return GearBonus(n);
+    return 0;
+}
 
 }  // namespace
 
@@ -95,8 +99,7 @@ void HeroDamage() {
     const MY_STATUS_ST& me = G.myStatus;
     const auto& names = G.gameData.itemName;
     int64_t a = me.attack;
-    if (SameItemName(me.weaponName, names[kWeaponPlus4])) a += 4;
-    if (SameItemName(me.weaponName, names[kWeaponPlus12])) a += 12;
+    a += WornBonus(me.weaponName, 32, 47);
     const int64_t d = int64_t{CurrentEnemy().defence} * 2 + 2;
     const int32_t r = Rand();
     int64_t damage = a - d + RandomTerm(r, a);
@@ -110,17 +113,14 @@ void HeroDamage() {
     }
     if (G.setting.easyMode != 0) damage = damage * 120 / 100;
     if (damage <= 1) damage = 1;
-    if (G.enemyNo == kShieldedEnemy && !SameItemName(me.weaponName, names[kWeaponPlus12])) damage = 0;
+    if (G.enemyNo == kShieldedEnemy && !SameItemName(me.weaponName, names[kHolySword])) damage = 0;
     G.damage = Saturate32(damage);
 }
 
 void EnemyDamage() {
     const MY_STATUS_ST& me = G.myStatus;
-    const auto& names = G.gameData.itemName;
     int64_t def = me.defence;
-    if (SameItemName(me.armourName, names[kArmourPlus4])) def += 4;
-    if (SameItemName(me.armourName, names[kArmourPlus10])) def += 10;
-    if (SameItemName(me.armourName, names[kArmourPlus15])) def += 15;
+    def += WornBonus(me.armourName, 48, 55);
     int64_t b = int64_t{CurrentEnemy().level} * 4 + 4;
     if (G.setting.easyMode != 0) b = b * 80 / 100;
     if (G.skillState == SKILL_CHATTER) b = b * 65 / 100;

@@ -14,6 +14,7 @@
 #include "data/files/sjis.h"
 #include "data/random.h"
 #include "menu/status_window.h"
+#include "platform/font.h"
 #include "platform/form.h"
 #include "present/screen.h"
 #include "present/sound.h"
@@ -82,11 +83,20 @@ const char* HeadingSkillMessage(HeadingSkill s) {
 // Spends mp on a skill that needs it; mp is a 16-bit field.
 void SpendMp(int32_t cost) { G.myStatus.mp = static_cast<int16_t>(G.myStatus.mp - cost); }
 
+// Where choice i is written: two columns, two lines.
+constexpr int kChoiceLeft[2] = {8, 212}, kChoiceTop[2] = {340, 357};
+int ChoiceLeft(int i) { return kChoiceLeft[i % 2]; }
+int ChoiceTop(int i) { return kChoiceTop[i / 2]; }
+
+void ChoiceText(int i, char (&line)[48]) {
+    std::snprintf(line, sizeof line, SJ("【%1d】%s"), i + 1, G.answerText[i]);
+}
+
 void DrawChoice(TCanvas& c, int i, TColor colour) {
     char line[48];
-    std::snprintf(line, sizeof line, SJ("【%1d】%s"), i + 1, G.answerText[i]);
+    ChoiceText(i, line);
     c.fontColor = colour;
-    c.TextOut(i % 2 == 0 ? 8 : 212, i < 2 ? 340 : 357, line);
+    c.TextOut(ChoiceLeft(i), ChoiceTop(i), line);
 }
 
 bool IsAnswerKey(int32_t key) { return (key >= kKey1 && key <= kKey4) || (key >= kPad1 && key <= kPad4); }
@@ -470,4 +480,24 @@ void SceneQuiz() {
         default:
             break;
     }
+}
+
+int QuizKeyAt(int x, int y) {
+    if (G.scene != SCENE_QUIZ || G.quizPhase != kPhaseTurn || G.quizStep != kTurnClock) return 0;
+    Font* font = Form1->Label2.font;
+    if (!font) return 0;
+    // Each choice's text, grown by two pixels above and below so that a
+    // finger between the two lines still finds one (they meet halfway); a
+    // long left choice ends where the right column begins.
+    const int middle = (kChoiceTop[0] + font->CellHeight() + kChoiceTop[1]) / 2;
+    for (int i = 0; i < 4; ++i) {
+        char line[48];
+        ChoiceText(i, line);
+        const int left = ChoiceLeft(i);
+        const int right = std::min(left + font->TextWidth(line), i % 2 == 0 ? kChoiceLeft[1] : 576);
+        const int top = i < 2 ? ChoiceTop(i) - 2 : middle;
+        const int bottom = i < 2 ? middle : ChoiceTop(i) + font->CellHeight() + 2;
+        if (x >= left && x < right && y >= top && y < bottom) return kKey1 + i;
+    }
+    return 0;
 }

@@ -34,3 +34,6 @@ bool EnemyBlow();
 // The item the fallen enemy leaves: its drop item one time in `dropDivisor`,
 // else 0. Takes one draw.
 int32_t RollDrop();
+// The answer key a click at (x, y) stands for while the question waits for
+// its answer: inside a choice's text, that choice's number key; else 0.
+int QuizKeyAt(int x, int y);

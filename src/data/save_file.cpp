@@ -102,15 +102,17 @@ void PrepareSaveFile() {
         return;
     }
     ReadSaveImage(file, G.saveSlots, &G.setting);
+    for (MY_STATUS_ST& slot : G.saveSlots) TidySaveSlot(&slot);
+}
+
+void TidySaveSlot(MY_STATUS_ST* slot) {
     // Names are drawn with the C string functions; one that fills its field
     // is cut at the field's end.
-    for (MY_STATUS_ST& slot : G.saveSlots) {
-        slot.weaponName[sizeof slot.weaponName - 1] = 0;
-        slot.armourName[sizeof slot.armourName - 1] = 0;
-        slot.placeName[sizeof slot.placeName - 1] = 0;
-        Rename(slot.weaponName);
-        Rename(slot.armourName);
-    }
+    slot->weaponName[sizeof slot->weaponName - 1] = 0;
+    slot->armourName[sizeof slot->armourName - 1] = 0;
+    slot->placeName[sizeof slot->placeName - 1] = 0;
+    Rename(slot->weaponName);
+    Rename(slot->armourName);
 }
 
 bool WriteSaveFile() {

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "data/records.h"
+
 // Clears the slots, creates the file with 2048 zero bytes when it is missing
 // and reads it (a short file as far as it goes).
 void PrepareSaveFile();
@@ -13,6 +15,9 @@ void PrepareSaveFile();
 // A file that is there but could not be read is never written over: its
 // slots are not in memory, and a save would wipe them.
 bool WriteSaveFile();
+// A slot as the game takes it from the file: names cut at their fields'
+// ends, the former names of renamed gear replaced by the present ones.
+void TidySaveSlot(MY_STATUS_ST* slot);
 bool WriteSettings();
 std::string SaveFilePath();
 // The folder of SaveFilePath(), with its trailing '/' (empty for the current

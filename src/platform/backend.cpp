@@ -184,6 +184,11 @@ void BackendBase::DeliverKey(TForm1& form, int key, bool record) {
 
 void BackendBase::DeliverClick(TForm1& form, int x, int y, bool record) {
     if (overlay_.open() != Overlay::None) return;  // the overlay covers the item panel
+    // A click on an answer is its number key, and a recording holds the key.
+    if (const int key = form.OnKeyAt ? form.OnKeyAt(x, y) : 0) {
+        DeliverKey(form, key, record);
+        return;
+    }
     if (record) {
         InputEvent e;
         e.tick = EventTick();

@@ -111,6 +111,10 @@ struct TForm1 {
     void (*OnKeyDown)(int key) = nullptr;
     void (*OnMouseMove)(int x, int y) = nullptr;
     void (*OnClick)() = nullptr;
+    // The key a click at (x, y) stands for while the game waits for that
+    // key (an answer of the question on the screen, fight or flee), or 0.
+    // Such a click is that key and nothing else.
+    int (*OnKeyAt)(int x, int y) = nullptr;
     // The player asked to close the window; true lets it close. Unset: it
     // closes at once.
     bool (*OnCloseQuery)() = nullptr;

@@ -42,8 +42,34 @@ constexpr HelpLine kHelp[] = {
     {"F4・Alt+Enter", "全画面　　F5　拡大"},
     {"F12", "スクリーンショット"},
     {"Alt+F4", "ゲームを終わる"},
-    {"クリック", "アイテム欄のアイテムの名前"},
+    {"クリック", "答え・戦う逃げる・アイテムの名前"},
 };
+// In the web page the browser keeps F5, F12 and Alt+F4 for itself, and the
+// page's own buttons stand in for them.
+constexpr HelpLine kPageHelp[] = {
+    {nullptr, "フィールド"},
+    {"←↑→↓", "歩く"},
+    {"Space・Enter", "調べる　話す　宝箱を開ける"},
+    {"Esc", "メニュー（道具・セーブ・終了）"},
+    {nullptr, "メニュー・タイトル・メッセージ"},
+    {"↑↓", "えらぶ"},
+    {"Space・Enter", "決める　メッセージを先へ進める"},
+    {"Esc", "もどる"},
+    {nullptr, "戦闘"},
+    {"1・2", "たたかう・にげる"},
+    {"1・2・3・4", "答えをえらぶ（テンキーでも）"},
+    {nullptr, "いつでも"},
+    {"F2", "設定（速さ・音・音量など）"},
+    {"F4・Alt+Enter", "全画面（ページのボタンでも）"},
+    {"ページのボタン", "セーブの書き出し・読み込み"},
+    {"クリック・タップ", "答え・戦う逃げる・アイテム名"},
+};
+
+template <size_t N>
+std::vector<HelpLine> Lines(const HelpLine (&table)[N]) {
+    return std::vector<HelpLine>(table, table + N);
+}
+std::vector<HelpLine> HelpFor(bool page) { return page ? Lines(kPageHelp) : Lines(kHelp); }
 
 const char* ItemLabel(OverlayItem item) {
     switch (item) {
@@ -164,9 +190,9 @@ void Text(TCanvas& c, int x, int y, TColor colour, const std::string& sjis) {
 
 }  // namespace
 
-std::vector<std::pair<std::string, std::string>> HelpLines() {
+std::vector<std::pair<std::string, std::string>> HelpLines(bool page) {
     std::vector<std::pair<std::string, std::string>> lines;
-    for (const HelpLine& l : kHelp) lines.emplace_back(l.key ? SJ(l.key) : "", SJ(l.text));
+    for (const HelpLine& l : HelpFor(page)) lines.emplace_back(l.key ? SJ(l.key) : "", SJ(l.text));
     return lines;
 }
 
@@ -224,9 +250,9 @@ void OverlayState::Draw(Picture& screen, const OverlayValues& now) const {
     if (open_ == Backend::Overlay::Help) {
         Text(c, left, y, kYellow, SJ("遊び方（F1）"));
         y += kLineStep + 2;
-        // Seventeen lines: one pixel closer than the settings' lines, so the
-        // last stays clear of the closing hint.
-        for (const HelpLine& l : kHelp) {
+        // Up to seventeen lines: one pixel closer than the settings' lines,
+        // so the last stays clear of the closing hint.
+        for (const HelpLine& l : HelpFor(now.page)) {
             if (!l.key) {
                 Text(c, left, y, kCyan, SJ(l.text));
             } else {

@@ -19,6 +19,7 @@ struct OverlayValues {
     bool fullscreen = false;
     int zoom = 1, maxZoom = 1;
     bool window = false;  // a real window: fullscreen and zoom can change
+    bool page = false;    // the web page: its buttons take the place of F5, F12 and Alt+F4
 };
 
 enum class OverlayItem { Speed, Sound, Easy, MusicVolume, SoundVolume, Fullscreen, Zoom };
@@ -51,8 +52,8 @@ class OverlayState {
 };
 
 // The lines of the help overlay, Shift-JIS: key, then what it does ("" for a
-// heading in the key column).
-std::vector<std::pair<std::string, std::string>> HelpLines();
+// heading in the key column); page: the web page's list.
+std::vector<std::pair<std::string, std::string>> HelpLines(bool page = false);
 
 // A one-line note along the top of the picture, Shift-JIS.
 void DrawNote(Picture& screen, const std::string& sjis);

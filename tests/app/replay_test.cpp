@@ -96,3 +96,51 @@ TEST(Program, MissingOrShortDataStopsWithANamedError) {
 }
 
 }  // namespace
+
+// A click on 【１】戦う and on the third answer is keys 1 and 3: the same
+// game to the last byte of the state, and the recording holds the keys. A
+// click beside the choices is an ordinary click.
+TEST(Program, ClickingAnAnswerIsItsNumberKey) {
+    // The real world: a new game, the walk to the first enemy, fight, answer 3.
+    const std::string dir = zqtest::CopyExampleData();  // only a fresh folder for the saves
+    const std::string game = "--data-dir " + std::string(ZQ_BIN_DIR) + " --save-dir " + dir + " --config " +
+                             dir + "config.txt --clock 1800000000 --ticks 1300";
+    const std::string walk =
+        "3 key SPACE\n8 key ENTER\n16 key ENTER\n300 key SPACE\n340 key SPACE\n380 key SPACE\n420 key SPACE\n"
+        "460 key SPACE\n500 key SPACE\n540 key SPACE\n580 key SPACE\n620 key SPACE\n660 key SPACE\n"
+        "700 key DOWN\n712 key RIGHT\n724 key RIGHT\n736 key DOWN\n748 key DOWN\n760 key DOWN\n772 key DOWN\n"
+        "784 key DOWN\n796 key DOWN\n812 key LEFT\n824 key LEFT\n836 key LEFT\n848 key RIGHT\n860 key RIGHT\n"
+        "872 key RIGHT\n884 key LEFT\n896 key LEFT\n908 key LEFT\n920 key RIGHT\n932 key RIGHT\n944 key "
+        "RIGHT\n"
+        "956 key LEFT\n968 key LEFT\n980 key LEFT\n992 key RIGHT\n";
+    struct Run {
+        const char* name;
+        std::string input;
+    };
+    const Run runs[] = {
+        {"keys", walk + "1074 key 1\n1184 key 3\n"},
+        {"clicks", walk + "1074 click 40 350\n1184 click 30 362\n"},
+        // Between the two choices, and left of the answers: nothing chosen.
+        {"beside", walk + "1074 click 80 350\n1074 key 1\n1184 click 4 362\n1184 key 3\n"},
+    };
+    std::string states[3], records[3];
+    for (int i = 0; i < 3; ++i) {
+        const std::string name = runs[i].name;
+        std::ofstream(dir + name + ".txt") << runs[i].input;
+        fs::remove(dir + "KTSAVE.BIN");
+        ASSERT_EQ(RunGame(game + " --input " + dir + name + ".txt --record " + dir + name +
+                          ".rec --dump-state " + dir + name + ".json"),
+                  0)
+            << name;
+        states[i] = ReadFile(dir + name + ".json");
+        records[i] = ReadFile(dir + name + ".rec");
+    }
+    EXPECT_NE(states[0].find("\"chosenAnswer\": 2,"), std::string::npos) << states[0];
+    EXPECT_EQ(states[0], states[1]);
+    EXPECT_EQ(records[0], records[1]);
+    EXPECT_NE(records[1].find("1184 key 3"), std::string::npos) << records[1];
+    // The clicks beside the choices stay clicks (the mouse moved there).
+    EXPECT_NE(records[2].find("1074 click 80 350"), std::string::npos) << records[2];
+    EXPECT_NE(records[2].find("1184 click 4 362"), std::string::npos) << records[2];
+    EXPECT_NE(states[2].find("\"chosenAnswer\": 2,"), std::string::npos);
+}

@@ -42,6 +42,11 @@ fi
 # title (scene 9).
 root=$work/root
 dpkg-deb -x "$deb" "$root"
+# Both licence texts, in the machine-readable copyright file, and no word
+# left that the terms are yet to come.
+bash "$(dirname "$0")/licence_terms.sh" "$root" "the Debian package"
+grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
+    "$root/usr/share/doc/zentoquest/copyright" || fail "the copyright file is not in the machine-readable format"
 "$root/usr/games/zentoquest" --version | grep -qx "ZENTO QUEST $version" || fail "--version"
 mkdir -p "$work/save"
 "$root/usr/games/zentoquest" --headless --ticks 10 --save-dir "$work/save" --dump-state "$work/state.json" ||
@@ -65,11 +70,11 @@ listing >"$work/after"
 diff "$work/before" "$work/after" >&2 || fail "the installed files changed ($(id -un) started the game)"
 [ ! -e "$data/KTSAVE.BIN" ] && [ ! -e "$data/KTSAVE.BIN.lock" ] || fail "a save or lock beside the installed data"
 
-# lintian: no errors; warnings are listed in the log.
+# lintian: no errors and no warnings; the log lists everything it says.
 if command -v lintian >/dev/null; then
     lintian --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1 || true
     cat "$work/lintian.log"
-    ! grep -q '^E:' "$work/lintian.log" || fail "lintian reports errors"
+    ! grep -q '^[EW]:' "$work/lintian.log" || fail "lintian reports errors or warnings"
 else
     fail "lintian is not installed (scripts/install-deps.sh installs it)"
 fi

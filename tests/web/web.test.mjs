@@ -13,6 +13,15 @@
 //   reload  a game saved in slot 1 is still there after the browser restarts
 //   title   the title shows quickly and the bytes before it stay small
 //   pad     the touch pad's buttons walk the hero
+//   saves   export in the page and continue natively, a native save imported
+//           in the page continues there, a damaged file is refused, the
+//           backup of the replaced save comes back
+//   offline the manifest and its icons; after one visit the page starts and
+//           continues a saved game with no network; a new release's files
+//           replace the old cache
+//   answer  on a phone held sideways the pad and the picture fit; a tap on
+//           an answer is its number key (the page's recording holds the key,
+//           and the native program replaying it ends in the same state)
 //   bench   (no test) tick cost in the page against the native program
 import { chromium } from 'playwright-core';
 import { spawnSync } from 'node:child_process';
@@ -34,6 +43,8 @@ const replays = path.join(here, 'replays');
 // The recordings every platform plays.
 const sharedReplays = path.join(here, '../replays');
 const CLOCK = '1800000000';
+// Screenshots to look at: --shots DIR, else a temporary folder (printed).
+const shots = opt.shots || fs.mkdtempSync(path.join(os.tmpdir(), 'zq-web-shots-'));
 
 // ---------------------------------------------------------------------------
 // The server: dist/web plus the replay files, gzip where the browser asks.
@@ -41,8 +52,12 @@ const CLOCK = '1800000000';
 const types = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.css': 'text/css', '.json': 'application/json',
   '.wasm': 'application/wasm', '.data': 'application/octet-stream', '.txt': 'text/plain', '.mp3': 'audio/mpeg',
-  '.gz': 'application/gzip', '.png': 'image/png',
+  '.gz': 'application/gzip', '.png': 'image/png', '.webmanifest': 'application/manifest+json',
 };
+// The folder served; a test may put another in its place, and serve files of
+// its own under /extra/.
+let served = dist;
+let extra = os.tmpdir();
 const gzipCache = new Map();
 
 function serve() {
@@ -50,10 +65,9 @@ function serve() {
     const url = new URL(req.url, 'http://x');
     let file = decodeURIComponent(url.pathname);
     if (file.endsWith('/')) file += 'index.html';
-    let root = dist;
-    if (file.startsWith('/replays/')) {
-      root = here;
-    } else if (file.startsWith('/shared-replays/')) {
+    if (file.startsWith('/extra/')) file = file.slice(6);
+    let root = req.url.startsWith('/replays/') ? here : req.url.startsWith('/extra/') ? extra : served;
+    if (file.startsWith('/shared-replays/')) {
       root = sharedReplays;
       file = file.slice('/shared-replays'.length);
     } else if (file.startsWith('/world/') && opt.worldServed) {
@@ -114,19 +128,19 @@ async function pageResult(page, timeoutMs = 240000) {
 // ---------------------------------------------------------------------------
 // The native program on the same data.
 
-// o.data: the data folder (else --data); o.save: the bytes of a KTSAVE.BIN
-// to start from; o.replayDir: where the replay lies; o.clock: the clock's start.
-function nativeRun(replay, ticks, extra = [], o = {}) {
+// save: the bytes of a KTSAVE.BIN to start from; o.data: the data folder
+// (else --data); o.replayDir: where the replay lies; o.clock: the clock's start.
+function nativeRun(replay, ticks, extra = [], save = null, o = {}) {
   const work = fs.mkdtempSync(path.join(os.tmpdir(), 'zq-native-'));
   const data = path.join(work, 'data');
   fs.cpSync(o.data || opt.data, data, { recursive: true });
   for (const f of fs.readdirSync(data)) if (/^KTSAVE|\.lock$|missed/.test(f)) fs.rmSync(path.join(data, f), { force: true });
   fs.mkdirSync(path.join(work, 'save'));
-  if (o.save) fs.writeFileSync(path.join(work, 'save', 'KTSAVE.BIN'), o.save);
+  if (save) fs.writeFileSync(path.join(work, 'save', 'KTSAVE.BIN'), save);
   const args = ['--headless', '--data-dir', data, '--save-dir', path.join(work, 'save') + '/', '--config',
     path.join(work, 'save', 'config.txt'), '--clock', o.clock || CLOCK, '--ticks', String(ticks), '--dump-state',
     path.join(work, 'state.json'), '--screenshot', path.join(work, 'shot.png'), ...extra];
-  if (replay) args.push('--input', path.join(o.replayDir || replays, replay));
+  if (replay) args.push('--input', path.isAbsolute(replay) ? replay : path.join(o.replayDir || replays, replay));
   const run = spawnSync(opt.native, args, { stdio: ['ignore', 'ignore', 'pipe'], encoding: 'utf8',
     env: { ...process.env, SDL_AUDIODRIVER: 'dummy' } });
   process.stderr.write(run.stderr.replace(/^zentoquest: \d+ ticks in .*\n/m, ''));
@@ -221,16 +235,16 @@ const cases = {
       try {
         for (const [replay, ticks] of runs) {
           const save = fs.existsSync(path.join(folder, 'KTSAVE.BIN')) ? fs.readFileSync(path.join(folder, 'KTSAVE.BIN')) : null;
-          const native = nativeRun(replay, ticks, [], { data: folder, save });
+          const native = nativeRun(replay, ticks, [], save, { data: folder });
           await b.page.goto(url(server, `headless&ticks=${ticks}&clock=${CLOCK}&input=replays/${replay}&data=world/`));
           const web = await pageResult(b.page);
           assertSame(web, native, replay);
-          if (opt.shots) fs.writeFileSync(path.join(opt.shots, `web-world-${replay}.png`), native.shot);
+          fs.writeFileSync(path.join(shots, `web-world-${replay}.png`), native.shot);
           const j = JSON.parse(web.state);
           console.log(`${replay}: same state, picture and save; scene ${j.scene}, map ${j.mapNo} at (${j.heroX}, ${j.heroY})`);
           if (native.save) fs.writeFileSync(path.join(folder, 'KTSAVE.BIN'), native.save);
         }
-        const last = JSON.parse(nativeRun('example-continue.txt', 300, [], { data: folder, save: fs.readFileSync(path.join(folder, 'KTSAVE.BIN')) }).state);
+        const last = JSON.parse(nativeRun('example-continue.txt', 300, [], fs.readFileSync(path.join(folder, 'KTSAVE.BIN')), { data: folder }).state);
         assert.equal(last.scene, 0, 'the continued game is not on the field');
         assert.notEqual(last.saveSlots[0].level, 0, 'slot 1 holds no game');
       } finally {
@@ -250,13 +264,13 @@ const cases = {
       for (const file of Object.keys(points)) {
         for (const [name, ticks] of Object.entries(points[file])) {
           const t0 = Date.now();
-          const native = nativeRun(file, ticks, [], { replayDir: sharedReplays, clock });
+          const native = nativeRun(file, ticks, [], null, { replayDir: sharedReplays, clock });
           const t1 = Date.now();
           await b.page.goto(url(server, `headless&ticks=${ticks}&clock=${clock}&input=shared-replays/${file}`));
           const web = await pageResult(b.page, 1800000);
           const t2 = Date.now();
           assertSame(web, native, `${file} at ${name} (tick ${ticks})`);
-          if (opt.shots) fs.writeFileSync(path.join(opt.shots, `web-${file}-${name}.png`), Buffer.from(web.shot, 'base64'));
+          fs.writeFileSync(path.join(shots, `web-${file}-${name}.png`), Buffer.from(web.shot, 'base64'));
           const j = JSON.parse(web.state);
           console.log(`${file} ${name} tick ${ticks}: same; scene ${j.scene}, event ${j.eventNo}; ` +
             `native ${((t1 - t0) / 1000).toFixed(1)} s, page ${((t2 - t1) / 1000).toFixed(1)} s`);
@@ -357,6 +371,253 @@ const cases = {
     }
   },
 
+  async saves(server) {
+    const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'zq-chromium-'));
+    const work = fs.mkdtempSync(path.join(os.tmpdir(), 'zq-saves-'));
+    const b = await browser(profile, { acceptDownloads: true });
+    const page = b.page;
+    const saveBytes = () => page.evaluate(() => Array.from(FS.readFile('/save/KTSAVE.BIN')));
+    const openPage = async () => {
+      await page.goto(url(server, ''));
+      await page.waitForFunction(() => window.zqFirstFrameMs !== undefined, null, { timeout: 30000 });
+    };
+    const continued = (state, slot) => {
+      const c = JSON.parse(state);
+      assert.equal(c.scene, 0, 'the continued game is not on the field');
+      assert.deepEqual([c.mapNo, c.heroX, c.heroY, c.myStatus.exp], [slot.savedMap, slot.savedX, slot.savedY, slot.exp],
+        'the continued game is not where the slot was saved');
+    };
+    try {
+      // A game saved in slot 1 in the page.
+      await page.goto(url(server, `headless&persist&ticks=2300&clock=${CLOCK}&input=replays/game.txt`));
+      const saved = await pageResult(page);
+      const pageSlot = JSON.parse(saved.state).saveSlots[0];
+      assert.notEqual(pageSlot.level, 0, 'the page saved no game');
+
+      // Export: the very file, dated, continues in the native program.
+      await openPage();
+      await page.locator('#bar').screenshot({ path: path.join(shots, 'web-save-buttons.png') });
+      const [download] = await Promise.all([page.waitForEvent('download'), page.click('#save-export')]);
+      assert.match(download.suggestedFilename(), /^KTSAVE_\d{4}-\d\d-\d\d\.BIN$/);
+      const exported = path.join(work, 'exported.BIN');
+      await download.saveAs(exported);
+      const exportedBytes = fs.readFileSync(exported);
+      assert.deepEqual(Array.from(exportedBytes), await saveBytes(), 'the download is not the page\'s KTSAVE.BIN');
+      continued(nativeRun('continue.txt', 300, [], exportedBytes).state, pageSlot);
+      console.log(`exported ${download.suggestedFilename()} (${exportedBytes.length} bytes) continues natively on map ${pageSlot.savedMap} at (${pageSlot.savedX}, ${pageSlot.savedY})`);
+
+      // Damaged files are refused with the reason; the save stays as it was.
+      const before = await saveBytes();
+      const badHero = Buffer.from(exportedBytes);
+      badHero.writeInt16LE(7, 2);  // slot 1's hero
+      for (const [name, bytes, reason] of [['short.BIN', exportedBytes.subarray(0, 1000), '1000 バイト'],
+        ['hero.BIN', badHero, '主人公'], ['big.BIN', Buffer.alloc(100000), '大きすぎ']]) {
+        fs.writeFileSync(path.join(work, name), bytes);
+        await page.setInputFiles('#save-file', path.join(work, name));
+        await page.waitForFunction((r) => document.getElementById('save-note').textContent.includes(r), reason, { timeout: 10000 });
+        const note = await page.textContent('#save-note');
+        assert.ok(note.includes('いまのセーブはそのまま'), note);
+        assert.equal(await page.isVisible('#save-dialog'), false, 'a damaged file was offered for import');
+        console.log(`refused ${name}: ${note}`);
+      }
+      assert.deepEqual(await saveBytes(), before, 'a refused file changed the save');
+      assert.equal(await page.evaluate(() => FS.analyzePath('/save/KTSAVE.BIN.bak').exists), false);
+
+      // A native save (its slot 1 moved to slot 3, so that it differs) is
+      // shown, confirmed, and replaces the page's; the old one is kept.
+      const native = nativeRun('game.txt', 2300).save;
+      const moved = Buffer.alloc(2048);
+      native.copy(moved, 1024, 0, 512);
+      native.copy(moved, 1536, 1536, 2048);
+      fs.writeFileSync(path.join(work, 'KTSAVE.BIN'), moved);
+      await page.setInputFiles('#save-file', path.join(work, 'KTSAVE.BIN'));
+      await page.waitForSelector('#save-dialog', { timeout: 10000 });
+      const text = await page.textContent('#save-dialog');
+      assert.ok(/ＤＡＴＡ－１　（空き）/.test(text) && /ＤＡＴＡ－３　\S+　レベル \d+/.test(text), text);
+      await page.screenshot({ path: path.join(shots, 'web-import-confirm.png') });
+      await Promise.all([page.waitForNavigation(), page.click('#save-yes')]);
+      await page.waitForFunction(() => window.zqFirstFrameMs !== undefined, null, { timeout: 30000 });
+      assert.deepEqual(await saveBytes(), Array.from(moved), 'the imported file is not the save');
+      assert.deepEqual(await page.evaluate(() => Array.from(FS.readFile('/save/KTSAVE.BIN.bak'))), before);
+      assert.equal(await page.isVisible('#save-restore'), true, 'no button brings the old save back');
+      console.log(`import asked: ${text.replace(/\s+/g, ' ').slice(0, 160)}`);
+
+      // It continues in the page from DATA-3.
+      fs.writeFileSync(path.join(work, 'continue3.txt'), '3 key SPACE\n8 key DOWN\n12 key DOWN\n16 key DOWN\n20 key DOWN\n24 key DOWN\n28 key ENTER\n');
+      extra = work;
+      await page.goto(url(server, `headless&persist&ticks=300&clock=${CLOCK}&input=extra/continue3.txt`));
+      const nativeSlot = JSON.parse(nativeRun('game.txt', 2300).state).saveSlots[0];
+      continued((await pageResult(page)).state, nativeSlot);
+      console.log(`the native save continues in the page from DATA-3 on map ${nativeSlot.savedMap} at (${nativeSlot.savedX}, ${nativeSlot.savedY})`);
+
+      // One click puts the replaced save back.
+      await openPage();
+      await Promise.all([page.waitForNavigation(), page.click('#save-restore')]);
+      await page.waitForFunction(() => window.zqFirstFrameMs !== undefined, null, { timeout: 30000 });
+      assert.deepEqual(await saveBytes(), before, 'the old save did not come back');
+      assert.equal(await page.isVisible('#save-restore'), false);
+      console.log('the replaced save came back with one click');
+    } finally {
+      await b.close();
+      fs.rmSync(profile, { recursive: true, force: true });
+      fs.rmSync(work, { recursive: true, force: true });
+    }
+  },
+
+  async offline(server) {
+    const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'zq-chromium-'));
+    const work = fs.mkdtempSync(path.join(os.tmpdir(), 'zq-offline-'));
+    // Two releases: this build, and the same with another version number
+    // (the version text rewritten in the module and in the service worker's
+    // release name, as a build with a bumped version differs).
+    const one = path.join(work, 'one'), two = path.join(work, 'two');
+    fs.cpSync(dist, one, { recursive: true });
+    fs.cpSync(dist, two, { recursive: true });
+    const sw = fs.readFileSync(path.join(one, 'sw.js'), 'utf8');
+    const version = /const RELEASE = '([0-9.]+)-/.exec(sw)[1];
+    const next = version.replace(/\d+$/, (n) => String((Number(n) + 7) % 10));
+    fs.writeFileSync(path.join(two, 'sw.js'), sw.replace(`'${version}-`, `'${next}-`));
+    const wasm = fs.readFileSync(path.join(one, 'zentoquest.wasm'));
+    const stamp = Buffer.from(`${version}\0`);
+    const at = wasm.indexOf(stamp);
+    assert.ok(at >= 0 && wasm.indexOf(stamp, at + 1) < 0, 'the version is not once in the module');
+    Buffer.from(next).copy(wasm, at);
+    fs.writeFileSync(path.join(two, 'zentoquest.wasm'), wasm);
+    served = one;
+    const b = await browser(profile);
+    const page = b.page;
+    try {
+      // The first visit: a game saved in slot 1; the service worker takes the
+      // release in the background.
+      await page.goto(url(server, `headless&persist&ticks=2300&clock=${CLOCK}&input=replays/game.txt`));
+      const slot = JSON.parse((await pageResult(page)).state).saveSlots[0];
+      await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: 120000, polling: 200 });
+      const cached = await page.evaluate(async () => {
+        const keys = await caches.keys();
+        const cache = await caches.open(keys[0]);
+        return { keys, files: (await cache.keys()).map((r) => new URL(r.url).pathname) };
+      });
+      assert.equal(cached.keys.length, 1);
+      assert.ok(cached.keys[0].startsWith(`zentoquest-${version}-`), cached.keys[0]);
+      for (const f of ['/', '/zentoquest.wasm', '/game.data', '/data/KT.DAT.gz', '/data/fonts/ipag.ttf', '/data/SE/title.mp3']) {
+        assert.ok(cached.files.includes(f), `${f} is not kept: ${cached.files.join(' ')}`);
+      }
+      console.log(`cache ${cached.keys[0]}: ${cached.files.length} files`);
+
+      // The manifest: served, parses, its icons exist at their sizes.
+      const manifest = await page.evaluate(async () => {
+        const link = document.querySelector('link[rel="manifest"]');
+        const r = await fetch(link.href);
+        const m = await r.json();
+        const icons = [];
+        for (const icon of m.icons) {
+          const bytes = new Uint8Array(await (await fetch(new URL(icon.src, link.href))).arrayBuffer());
+          const view = new DataView(bytes.buffer);
+          icons.push({ sizes: icon.sizes, png: bytes[1] === 0x50 && bytes[2] === 0x4e, w: view.getUint32(16), h: view.getUint32(20) });
+        }
+        return { m, type: r.headers.get('content-type'), icons };
+      });
+      assert.equal(manifest.m.display, 'standalone');
+      assert.equal(manifest.m.orientation, 'landscape');
+      assert.ok(manifest.m.name && /[\u3040-\u30ff]/.test(manifest.m.short_name), 'no Japanese short name');
+      assert.ok(manifest.m.theme_color && manifest.m.background_color && manifest.m.start_url);
+      assert.deepEqual(manifest.icons.map((i) => i.sizes).sort(), ['192x192', '512x512']);
+      for (const i of manifest.icons) assert.ok(i.png && `${i.w}x${i.h}` === i.sizes, JSON.stringify(i));
+      console.log(`manifest: ${manifest.m.name} / ${manifest.m.short_name}, icons ${manifest.icons.map((i) => i.sizes).join(', ')}`);
+
+      // No network: the page starts and continues slot 1 by the keyboard.
+      await b.context.setOffline(true);
+      await page.goto(url(server, `dump&clock=${CLOCK}`));
+      await page.waitForFunction(() => window.zqFirstFrameMs !== undefined, null, { timeout: 30000 });
+      await page.click('#start');
+      await page.waitForTimeout(500);
+      for (const key of ['Space', 'ArrowDown', 'ArrowDown', 'ArrowDown', 'Enter']) {
+        await page.keyboard.press(key);
+        await page.waitForTimeout(400);
+      }
+      await page.waitForTimeout(1500);
+      await page.evaluate(() => Module._zq_quit());
+      const off = JSON.parse((await pageResult(page, 30000)).state);
+      assert.equal(off.scene, 0, 'offline, the saved game did not continue');
+      assert.deepEqual([off.mapNo, off.heroX, off.heroY], [slot.savedMap, slot.savedX, slot.savedY]);
+      console.log(`offline: the page started and continued slot 1 on map ${off.mapNo} at (${off.heroX}, ${off.heroY})`);
+
+      // A new release on the server takes over on the next visit.
+      await b.context.setOffline(false);
+      served = two;
+      await page.goto(url(server, 'version'));
+      await page.waitForFunction((v) => (window.zqOutput || '').includes(v), next, { timeout: 120000, polling: 200 });
+      const keys = await page.evaluate(() => caches.keys());
+      assert.equal(keys.length, 1, `caches: ${keys.join(' ')}`);
+      assert.ok(keys[0].startsWith(`zentoquest-${next}-`), keys[0]);
+      await b.context.setOffline(true);
+      await page.goto(url(server, 'version'));
+      await page.waitForFunction(() => window.zqOutput !== undefined, null, { timeout: 30000 });
+      assert.ok((await page.evaluate(() => window.zqOutput)).includes(next), 'offline, the old release answered');
+      console.log(`release ${version} -> ${next}: --version answers ${next} after the reload, offline too; caches: ${keys.join(' ')}`);
+    } finally {
+      await b.close();
+      served = dist;
+      fs.rmSync(profile, { recursive: true, force: true });
+      fs.rmSync(work, { recursive: true, force: true });
+    }
+  },
+
+  async answer(server) {
+    // A phone held sideways, the pad beside the picture.
+    const b = await browser(null, { hasTouch: true, isMobile: true, viewport: { width: 844, height: 390 }, deviceScaleFactor: 3 });
+    const page = b.page;
+    try {
+      await page.goto(url(server, `dump&record&input=replays/battle.txt&clock=${CLOCK}`));
+      await page.waitForFunction(() => window.zqFirstFrameMs !== undefined, null, { timeout: 30000 });
+      await page.tap('#start');
+      const fits = await page.evaluate(() => {
+        const inside = (id) => {
+          const r = document.getElementById(id).getBoundingClientRect();
+          return r.width > 0 && r.left >= 0 && r.top >= 0 && r.right <= innerWidth + 0.5 && r.bottom <= innerHeight + 0.5;
+        };
+        const pad = [...document.querySelectorAll('#pad button')].every((e) => {
+          const r = e.getBoundingClientRect();
+          return r.left >= 0 && r.top >= 0 && r.right <= innerWidth + 0.5 && r.bottom <= innerHeight + 0.5;
+        });
+        return { canvas: inside('canvas'), pad, scroll: document.documentElement.scrollHeight <= innerHeight && document.documentElement.scrollWidth <= innerWidth,
+          width: document.getElementById('canvas').getBoundingClientRect().width };
+      });
+      assert.ok(fits.canvas && fits.pad && fits.scroll, `the page does not fit a phone held sideways: ${JSON.stringify(fits)}`);
+      // The recorded walk takes the game to its first question, which waits
+      // for its answer from tick 1184 on.
+      await page.waitForFunction(() => Module._zq_ticks() >= 1200, null, { timeout: 120000, polling: 50 });
+      await page.screenshot({ path: path.join(shots, 'web-phone-question.png') });
+      const box = await page.locator('#canvas').boundingBox();
+      const k = box.width / 576;
+      await page.touchscreen.tap(box.x + 30 * k, box.y + 362 * k);  // the third answer
+      const tapTick = await page.evaluate(() => Module._zq_ticks());
+      await page.waitForTimeout(800);
+      const ticks = await page.evaluate(() => {
+        const n = Module._zq_ticks();
+        Module._zq_quit();  // in the same turn: no tick runs in between
+        return n;
+      });
+      const web = await pageResult(page, 30000);
+      const taps = web.record.split('\n').filter((l) => / key (3|51)$/.test(l));
+      assert.equal(taps.length, 1, `the recording does not hold the tap as key 3:\n${web.record}`);
+      const state = JSON.parse(web.state);
+      assert.equal(state.chosenAnswer, 2, 'the tap did not choose the third answer');
+      // The page's recording, replayed natively for as many ticks, ends in
+      // the same state (the pointer's place aside: moving it is not recorded).
+      const rec = path.join(os.tmpdir(), `zq-answer-${process.pid}.txt`);
+      fs.writeFileSync(rec, web.record);
+      const native = JSON.parse(nativeRun(rec, ticks).state);
+      fs.rmSync(rec, { force: true });
+      const strip = (j) => { const c = { ...j }; delete c.appDir; delete c.mouseX; delete c.mouseY; return JSON.stringify(c, null, 1); };
+      assert.equal(strip(native), strip(state), 'the native replay of the page\'s recording ends elsewhere');
+      await page.screenshot({ path: path.join(shots, 'web-phone.png') });
+      console.log(`phone 844x390: picture ${fits.width.toFixed(0)} px wide beside the pad; tap near tick ${tapTick} recorded as "${taps[0]}", chosenAnswer 2, same state natively`);
+    } finally {
+      await b.close();
+    }
+  },
+
   async bench(server) {
     // The same recordings headless in the page and natively, each timing its
     // own ticks (--time-ticks): the page's time leaves out its waits for the
@@ -407,6 +668,7 @@ const server = await serve();
 try {
   await cases[testCase](server);
   console.log(`${testCase}: ok`);
+  if (['saves', 'answer'].includes(testCase)) console.log(`screenshots in ${shots}`);
 } catch (e) {
   console.error(`${testCase}: FAILED: ${e.message}`);
   process.exitCode = 1;

@@ -64,3 +64,9 @@ foreach(case program-file same-replay japanese-folder read-only-folder)
            COMMAND bash ${script} ${case} ${ZQ_BIN_DIR} ${ZQ_HOST_BUILD}/bin ${ZQ_WINE} ${ZQ_WINE_PREFIX})
   set_tests_properties(windows.${case} PROPERTIES FIXTURES_REQUIRED wine ENVIRONMENT "${wine_env}" TIMEOUT 900)
 endforeach()
+
+# The zip scripts/windows.sh packed before it ran these tests holds both
+# licences of the game, and no file in it says the terms are yet to come.
+add_test(NAME windows.Licences
+         COMMAND bash ${PROJECT_SOURCE_DIR}/tests/release/licence_terms.sh
+                 ${PROJECT_SOURCE_DIR}/dist/zentoquest-${PROJECT_VERSION}-windows-x64.zip "the Windows zip")

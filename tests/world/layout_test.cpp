@@ -172,16 +172,17 @@ TEST_F(World, EveryChestGivesItsItemOnceAndThenLooksOpenOnItsFloor) {
                             << " cells";
 }
 
-// A keepsake is a weapon or armour that adds nothing. Given before the rock
-// giant's hoard is open and before the holy sword is out of its hall, it costs
-// nothing; after either, it would replace gear that counts, so it stays away.
+// A keepsake is a weapon or armour that adds nothing. Given before トイカケ
+// hands over the rock giant's hoard (flag 86) and before the holy sword is out
+// of its hall, it costs nothing; after either, it would replace gear that
+// counts, so it stays away.
 TEST_F(World, KeepsakesNeverReplaceStrongerGear) {
     struct Case {
         int flag;          // a story flag set before the talks, or -1
         int weaponBefore;  // the weapon worn before the talks, or 0
         bool given;
     };
-    const Case cases[] = {{-1, 0, true}, {12, 33, false}, {33, 47, false}};
+    const Case cases[] = {{-1, 0, true}, {86, 33, false}, {33, 47, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE("flag " + std::to_string(c.flag));
         SetUp();

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -16,6 +17,7 @@
 #include "field/event_script.h"
 #include "platform/form.h"
 #include "support/game_driver.h"
+#include "support/headless.h"
 #include "world/autopilot.h"
 
 namespace {
@@ -104,6 +106,49 @@ TEST_F(StoryFlow, ToikakeIntroducesHimselfBeforeTakingTheScript) {
     EXPECT_TRUE(Flag(51));
 }
 
+TEST_F(StoryFlow, ToikakeHandsOverTheHoardOnlyWhereItCounts) {
+    // Back with the pass: the giant's sword and mail, each only to a hero
+    // who wears nothing stronger of its kind; once given, never again.
+    struct Case {
+        std::vector<int> flags;
+        int weaponBefore, armourBefore;  // worn before the talk, or 0
+        int weaponAfter, armourAfter;
+    };
+    const Case cases[] = {
+        {{12, 43, 44, 53}, 0, 0, 33, 49},
+        {{12, 43, 44, 53, 33}, 47, 0, 47, 49},
+        {{12, 43, 44, 53, 32}, 0, 50, 33, 50},
+        {{12, 43, 44, 53, 32, 33}, 47, 51, 47, 51},
+    };
+    for (const Case& c : cases) {
+        Story(c.flags);
+        if (c.weaponBefore) std::strcpy(G.myStatus.weaponName, G.gameData.itemName[c.weaponBefore]);
+        if (c.armourBefore) std::strcpy(G.myStatus.armourName, G.gameData.itemName[c.armourBefore]);
+        G.myStatus.scriptProgress[18] = 40;
+        // The page read to its end, with a picture of the window that names
+        // what was received when ZQ_SCREENSHOT_DIR is set.
+        G.scriptNo = 18;
+        G.keyWait = 0;
+        ChangeScene(SCENE_SCRIPT, SCENE_FIELD);
+        for (int i = 0, waits = 0; i < 20000 && G.scene == SCENE_SCRIPT; ++i) {
+            if (G.keyWait == 1) {
+                if (++waits == 2 && std::getenv("ZQ_SCREENSHOT_DIR"))
+                    zqtest::Screenshot(std::string(std::getenv("ZQ_SCREENSHOT_DIR")) + "/hoard-" +
+                                       std::to_string(c.flags.size()) + ".png");
+                FormKeyDown(VK_SPACE);
+            }
+            game_.Tick();
+        }
+        const char* weapon = c.weaponAfter ? G.gameData.itemName[c.weaponAfter] : "";
+        const char* armour = c.armourAfter ? G.gameData.itemName[c.armourAfter] : "";
+        EXPECT_STREQ(G.myStatus.weaponName, weapon) << c.flags.size() << " flags";
+        EXPECT_STREQ(G.myStatus.armourName, armour) << c.flags.size() << " flags";
+        std::strcpy(G.myStatus.weaponName, G.gameData.itemName[36]);
+        for (int i = 0; i < 4; ++i) Talk(18);
+        EXPECT_STREQ(G.myStatus.weaponName, G.gameData.itemName[36]) << "given once";
+    }
+}
+
 TEST_F(StoryFlow, TheEmperorWaitsForToikakesLetter) {
     Story({43});
     Talk(19);
@@ -122,7 +167,8 @@ TEST_F(StoryFlow, MiraGivesTheCompassEvenAfterDontaIsFree) {
 }
 
 TEST_F(StoryFlow, TheKingKnowsWhoIsStillMissing) {
-    // Progress 16 follows the page that names トイカケ among the missing.
+    // Progress 29 follows the page that names トイカケ among the missing (the
+    // rest of that news comes next, unless the witch fell in between).
     struct Case {
         std::vector<int> flags;
         bool namesToikakeMissing;
@@ -131,15 +177,15 @@ TEST_F(StoryFlow, TheKingKnowsWhoIsStillMissing) {
         Story(c.flags);
         G.myStatus.scriptProgress[0] = 1;
         Talk(0);
-        EXPECT_EQ(G.myStatus.scriptProgress[0] == 16, c.namesToikakeMissing) << c.flags.size() << " flags";
+        EXPECT_EQ(G.myStatus.scriptProgress[0] == 29, c.namesToikakeMissing) << c.flags.size() << " flags";
     }
 }
 
 TEST_F(StoryFlow, LorePagesComeRoundAfterTheNews) {
-    // The chancellor's troupe history, サクラ姫's fan talk and the
-    // librarian's name of the castle, each at the end of the story: a talk
-    // that starts at a lore page's label shows it, lore pages have no
-    // conditions.
+    // The chancellor's troupe history and the librarian's name of the castle
+    // at the end of the story, サクラ姫's fan talk once she has sent the hero
+    // to ミラ: a talk that starts at a lore page's label shows it, lore pages
+    // have no conditions.
     struct Case {
         int script;
         std::vector<int> flags;
@@ -148,7 +194,7 @@ TEST_F(StoryFlow, LorePagesComeRoundAfterTheNews) {
     };
     const Case cases[] = {
         {2, {40, 43, 46, 49}, 31, {3, 43, 47, 48}},
-        {6, {41, 42, 49}, 31, {2, 42}},
+        {6, {41, 42}, 31, {42}},
         {16, {43, 49}, 11, {45}},
     };
     for (const Case& c : cases) {
@@ -196,12 +242,18 @@ TEST_F(StoryFlow, PeopleFollowTheStoryInAnyOrder) {
 }
 
 TEST_F(StoryFlow, DontaLeftInTheOctopusComesToTheShow) {
-    // He is optional: the tunnel to アルカデア passes the 大ダコ by. After
-    // the last boss he stands in ファラウェイ like one freed there.
-    Story({49}, {31});
-    EXPECT_EQ(Heard(30, 2), (std::vector<int>{9, 10}));
+    // He is optional: the tunnel to アルカデア passes the 大ダコ by. The
+    // witch's fall frees him too: from then on he stands in ファラウェイ like
+    // one freed there, and ゼンベエ tells of it.
+    Story({3, 48}, {31});
+    G.myStatus.scriptProgress[29] = 42;
+    Talk(29);
+    EXPECT_TRUE(Flag(49));
     EXPECT_TRUE(Flag(42));
     EXPECT_TRUE(Flag(8)) << "the figure in ファラウェイ";
+    EXPECT_TRUE(Flag(83));
+    Story({49, 42, 8, 83}, {31});
+    EXPECT_EQ(Heard(30, 2), (std::vector<int>{9, 10}));
     G.myStatus.scriptProgress[10] = 0;
     EXPECT_EQ(Heard(10, 1), (std::vector<int>{20})) << "his words after the end, not the octopus";
 }

@@ -97,7 +97,8 @@ class BrowserBackend : public SdlEventBackend {
     }
 
     // The browser's own keys: F4 and Alt+Enter ask the page for the whole
-    // screen; F5 (reload) and F12 (developer tools) stay the browser's.
+    // screen; F5 and F12 mean nothing here (the page keeps the browser from
+    // reloading on F5 while the game has the keys; F12 opens its tools).
     bool OwnKey(const SDL_KeyboardEvent& e) override {
         const SDL_Keysym& k = e.keysym;
         const bool altEnter = (k.sym == SDLK_RETURN || k.sym == SDLK_KP_ENTER) && (k.mod & KMOD_ALT);
@@ -179,6 +180,7 @@ class BrowserBackend : public SdlEventBackend {
     // and takes the whole screen from its own button.
     void WindowValues(OverlayValues* v) const override {
         v->window = false;
+        v->page = true;
         v->musicVolume = desktop_.MusicVolume();
         v->soundVolume = desktop_.SoundVolume();
     }

@@ -7,8 +7,10 @@
 #include <sys/stat.h>
 
 #include <string>
+#include <vector>
 
 #include "data/files/file_io.h"
+#include "data/save_check.h"
 #include "platform/os/os.h"
 #include "platform/platform_internal.h"
 
@@ -123,3 +125,11 @@ const FileOps kBrowserFileOps = {WriteAll, RenameAndKeep, KeepAppended};
 const bool kInstalled = (SetFileOps(&kBrowserFileOps), true);
 
 }  // namespace
+
+// The page's import: whether the bytes are a save and what its slots hold,
+// as JSON (the game's own reading of the file, not a second one in the page).
+extern "C" EMSCRIPTEN_KEEPALIVE const char* zq_check_save(const uint8_t* data, int size) {
+    static std::string answer;
+    answer = CheckSaveFileJson(std::vector<uint8_t>(data, data + (size > 0 ? size : 0)));
+    return answer.c_str();
+}
