@@ -54,6 +54,23 @@ mkdir -p "$work/save"
     fail "the unpacked game did not run"
 grep -q "\"scene\": 9," "$work/state.json" || { head -c 600 "$work/state.json" >&2; fail "not at the title"; }
 
+# Started as an installed game is (no folder options; as root in CI, who could
+# write anywhere), the game leaves the package's folders as installed: the save
+# and its lock go to the user's data folder, $XDG_DATA_HOME when set.
+data=$root/usr/share/games/zentoquest
+listing() { (cd "$root" && find . -printf '%p %m %s\n' | LC_ALL=C sort && find . -type f -print0 | LC_ALL=C sort -z | xargs -0 sha256sum); }
+listing >"$work/before"
+mkdir -p "$work/home" "$work/xdg"
+env -u XDG_DATA_HOME -u XDG_CONFIG_HOME HOME="$work/home" "$root/usr/games/zentoquest" --headless --ticks 10 ||
+    fail "the installed game did not start as $(id -un)"
+[ "$(wc -c <"$work/home/.local/share/zentoquest/KTSAVE.BIN")" -eq 2048 ] || fail "no save in ~/.local/share/zentoquest"
+env XDG_DATA_HOME="$work/xdg" HOME="$work/home" "$root/usr/games/zentoquest" --headless --ticks 10 ||
+    fail "the installed game did not start with XDG_DATA_HOME"
+[ -f "$work/xdg/zentoquest/KTSAVE.BIN" ] || fail "no save in \$XDG_DATA_HOME/zentoquest"
+listing >"$work/after"
+diff "$work/before" "$work/after" >&2 || fail "the installed files changed ($(id -un) started the game)"
+[ ! -e "$data/KTSAVE.BIN" ] && [ ! -e "$data/KTSAVE.BIN.lock" ] || fail "a save or lock beside the installed data"
+
 # lintian: no errors and no warnings; the log lists everything it says.
 if command -v lintian >/dev/null; then
     lintian --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1 || true

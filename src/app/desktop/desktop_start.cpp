@@ -83,9 +83,11 @@ const std::string& SaveFolderInUse() { return inUse; }
 bool PrepareDesktop(Options* opt, const std::string& programDir, int* exitCode) {
     const DesktopEnv env = DesktopEnv::FromProcess();
     if (opt->dataDir.empty()) opt->dataDir = FindDataDirectory(programDir);
+    const bool installed = IsInstalledDataDirectory(programDir, opt->dataDir);
 
     std::string saveDir, note, error;
-    if (!ChooseSaveDirectory(opt->dataDir, opt->saveDir, env, &saveDir, &note, &error)) {
+    if (!ChooseSaveDirectory(opt->dataDir, opt->saveDir, env, &saveDir, &note, &error, DirectoryWritable,
+                             installed)) {
         zq_os::ShowFatalError(error);
         *exitCode = 2;
         return true;
