@@ -151,10 +151,24 @@
     setTimeout(() => URL.revokeObjectURL(a.href), 10000);
   });
 
+  // ?bank= takes the rest of the page's address, so that a published
+  // spreadsheet's own address, which holds '&' between its parameters, can be
+  // pasted as it is; an encoded address (%3A, %26) is decoded once.
+  function bankAddress() {
+    const m = /[?&]bank=/.exec(location.search);
+    if (!m) return null;
+    const raw = location.search.slice(m.index + m[0].length);
+    try {
+      return decodeURIComponent(raw);
+    } catch (e) {
+      return raw;
+    }
+  }
+
   // Before the game starts: ?bank= fetched, or the kept bank, named to the
   // game with --bank. page.js calls this from its preRun.
   window.zqBankStart = function (args) {
-    const address = params.get('bank');
+    const address = bankAddress();
     const kept = list(KEPT);
     const useKept = () => {
       if (kept.length > 0) args.push('--bank', KEPT + '/' + kept[0]);

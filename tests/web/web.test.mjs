@@ -322,7 +322,7 @@ const cases = {
     const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'zq-chromium-'));
     try {
       // The link, then a reload without it: the bank is kept in IndexedDB.
-      for (const extra of ['&bank=replays/bank.csv', '']) {
+      for (const extra of ['&bank=replays/bank.csv?output=csv&gid=0', '']) {
         const b = await browser(profile);
         await b.page.goto(url(server, battle(extra)));
         const r = await pageResult(b.page);
