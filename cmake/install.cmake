@@ -54,6 +54,10 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_
 configure_file(${PROJECT_SOURCE_DIR}/data/copyright.in ${ZQ_DOC_BUILD}/copyright @ONLY)
 install(FILES ${ZQ_DOC_BUILD}/copyright ${ZQ_DOC_BUILD}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The question-bank template and the five-question example, for a player's
+# own questions.
+install(FILES ${PROJECT_SOURCE_DIR}/banks/テンプレート.csv ${PROJECT_SOURCE_DIR}/banks/例題.csv
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 include(${CMAKE_CURRENT_LIST_DIR}/package.cmake)
 

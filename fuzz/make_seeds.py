@@ -74,7 +74,7 @@ def main():
     bin_dir, out = sys.argv[1], sys.argv[2]
     kt = open(os.path.join(bin_dir, "KT.DAT"), "rb").read()
     qz = open(os.path.join(bin_dir, "QZ.DAT"), "rb").read()
-    for target in ("kt_dat", "bmp", "quiz_bank", "save_file", "script"):
+    for target in ("kt_dat", "bmp", "quiz_bank", "save_file", "script", "bank_reader"):
         os.makedirs(os.path.join(out, target), exist_ok=True)
 
     head = bytearray(kt[:HEAD])
@@ -87,6 +87,23 @@ def main():
         write(os.path.join(out, "bmp", "flavour%02d" % n), bmp(**flavour))
 
     write(os.path.join(out, "quiz_bank", "built"), qz)
+
+    # Question banks as players save them: the shipped templates, the world's
+    # own TSV, and the same rows in every encoding and delimiter the reader knows.
+    root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+    banks = os.path.join(root, "banks")
+    for n, name in enumerate(sorted(os.listdir(banks))):
+        write(os.path.join(out, "bank_reader", "shipped%d" % n), open(os.path.join(banks, name), "rb").read())
+    general = open(os.path.join(root, "content", "questions", "general.tsv"), encoding="utf-8").read()
+    few = "".join(general.splitlines(True)[:12])
+    write(os.path.join(out, "bank_reader", "world_tsv"), few.encode("utf-8"))
+    write(os.path.join(out, "bank_reader", "utf16le"), b"\xff\xfe" + few.encode("utf-16-le"))
+    write(os.path.join(out, "bank_reader", "utf16be"), b"\xfe\xff" + few.encode("utf-16-be"))
+    write(os.path.join(out, "bank_reader", "sjis"), few.encode("cp932", errors="replace"))
+    quoted = few.replace('"', '""').replace("\t", '","').replace("\n", '"\r\n"')
+    write(os.path.join(out, "bank_reader", "csv_quoted"), ('"' + quoted[:-1]).encode("utf-8"))
+    write(os.path.join(out, "bank_reader", "semicolon"),
+          "Frage;Antwort;f1;f2;f3\nｶﾞｯｺｳ 1+1?;2;3;4;5\n# x\n\"a\n\"\"b\";c;d;e;f\r".encode("utf-8"))
 
     write(os.path.join(out, "save_file", "empty"), bytes(2048))
     write(os.path.join(out, "save_file", "short"), bytes(700))

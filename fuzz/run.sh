@@ -11,7 +11,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-900}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(kt_dat bmp quiz_bank save_file script)
+[ ${#targets[@]} -eq 0 ] && targets=(kt_dat bmp quiz_bank save_file script bank_reader)
 build=${BUILD_DIR:-$root/build-fuzz}
 data=${DATA_DIR:-$root/build/bin}
 
@@ -30,6 +30,7 @@ for t in "${targets[@]}"; do
     quiz_bank) max=320000 ;;
     save_file) max=4096 ;;
     script) max=33000 ;;
+    bank_reader) max=65536 ;;
   esac
   mkdir -p "$build/corpus/$t" "$build/findings/$t"
   echo "== $t: $seconds s"

@@ -57,9 +57,14 @@ for f in "$dist"/data/fonts/*.ttf "$dist"/data/SE/*.mp3; do
 done
 echo "$late}" >"$dist/late-files.json"
 cp "$root/build-web/bin/zentoquest.js" "$root/build-web/bin/zentoquest.wasm" "$dist/"
-cp "$root"/web/index.html "$root"/web/page.js "$root"/web/page.css "$dist/"
+cp "$root"/web/index.html "$root"/web/page.js "$root"/web/bank.js "$root"/web/page.css "$dist/"
 cp "$root"/web/saves.js "$root"/web/offline.js "$root"/web/manifest.webmanifest "$dist/"
 cp "$root/data/zentoquest.png" "$dist/icon.png"
+# The question-bank template and example, downloadable from the page (ASCII
+# names in the folder; the link saves the template under its Japanese name).
+mkdir -p "$dist/banks"
+cp "$root/banks/テンプレート.csv" "$dist/banks/template.csv"
+cp "$root/banks/例題.csv" "$dist/banks/example.csv"
 # The icons of the installed app, from the game's icon.
 mkdir -p "$dist/icons"
 python3 "$root/web/icons.py" "$root/data/zentoquest.png" "$dist/icons" 192 512

@@ -36,6 +36,11 @@ mkdir -p "$stage/licenses" "$root/dist"
 x86_64-w64-mingw32-strip -o "$stage/zentoquest.exe" "$bin/zentoquest.exe"
 cp "$bin/KT.DAT" "$bin/QZ.DAT" "$stage/"
 cp -r "$bin/SE" "$bin/pictures" "$bin/fonts" "$stage/"
+# The question-bank template and example in banks/, the folder the game's
+# F2 lists (under ASCII names, like every file of the zip).
+mkdir -p "$stage/banks"
+cp "$root/banks/テンプレート.csv" "$stage/banks/template.csv"
+cp "$root/banks/例題.csv" "$stage/banks/example.csv"
 # Texts for Notepad: UTF-8 with a byte-order mark, CRLF line ends.
 text() { { printf '\xef\xbb\xbf'; sed 's/\r*$/\r/' "$1"; } >"$2"; }
 sed "s/@VERSION@/$version/g" "$root/packaging/windows/README.txt.in" >"$stage/README.tmp"

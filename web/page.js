@@ -12,6 +12,13 @@
 // long the ticks took to the console (benchmarks); "version" runs --version
 // (what the game prints is in window.zqOutput); "record" records the
 // player's events as --record does (in window.zqResult.record).
+//
+// In test mode (headless or dump) "data=ADDRESS" plays on another world: the
+// folder at ADDRESS (relative to the page, or an explicit http(s) address)
+// holds KT.DAT, QZ.DAT and, when present, KTSAVE.BIN, pictures/ and SE/; its
+// files replace the packaged data for that run, and a packaged picture or
+// sound the folder lacks is missing, as it would be natively with
+// --data-dir. The files are fetched as bytes and only ever read by the game.
 'use strict';
 (function () {
   const params = new URLSearchParams(location.search);
@@ -140,6 +147,22 @@
 
   let storageNote = '';
 
+  // The test mode's own world, if any (see the top).
+  const testMode = headless || params.has('dump');
+  let dataUrl = null;
+  if (testMode && params.get('data') !== null) {
+    try {
+      const u = new URL(params.get('data'), location.href);
+      if ((u.protocol === 'http:' || u.protocol === 'https:') && !u.search && !u.hash) {
+        dataUrl = u.href.endsWith('/') ? u.href : u.href + '/';
+      }
+    } catch (e) { /* refused below */ }
+    if (dataUrl === null) {
+      showError('data= は http(s) のフォルダのアドレスではありません。');
+      return;
+    }
+  }
+
   // Files the game asks for only when it needs them: each piece of music on
   // its first play, and the fonts when the first text is drawn. The fonts are
   // fetched as soon as the title shows, so the title does not wait for them
@@ -217,9 +240,60 @@
       return new Response(r.body.pipeThrough(new DecompressionStream('gzip'))).arrayBuffer();
     });
   }
-  const ktDat = (typeof DecompressionStream === 'function' && typeof Worker === 'function'
+  const ktDat = dataUrl !== null ? null : (typeof DecompressionStream === 'function' && typeof Worker === 'function'
     ? unpackInWorker('data/KT.DAT.gz').catch(() => unpackHere('data/KT.DAT.gz')).catch(() => fetchBytes('data/KT.DAT'))
     : fetchBytes('data/KT.DAT')).then((b) => new Uint8Array(b));
+
+  // One file of the test world: its bytes, null when the folder has none (a
+  // missing file, not an error), at most 64 MiB (the game checks the rest).
+  const kWorldFileLimit = 64 << 20;
+  function worldFile(name, required) {
+    return fetch(new URL(name, dataUrl), { credentials: 'same-origin' }).then((r) => {
+      if (!r.ok) {
+        if (required) throw new Error(name + ': ' + r.status);
+        return null;
+      }
+      return r.arrayBuffer();
+    }).then((b) => {
+      if (b !== null && b.byteLength > kWorldFileLimit) throw new Error(name + ': more than 64 MiB');
+      return b === null ? null : new Uint8Array(b);
+    });
+  }
+  // The packaged data has landed in /data once its question bank is there
+  // (the package writes all its files at once).
+  function packageLanded() {
+    return new Promise((resolve) => {
+      const look = () => (FS.analyzePath('/data/QZ.DAT').exists ? resolve() : setTimeout(look, 5));
+      look();
+    });
+  }
+  function namesIn(dir) {
+    try {
+      return FS.readdir('/data/' + dir).filter((n) => n !== '.' && n !== '..').map((n) => dir + '/' + n);
+    } catch (e) {
+      return [];
+    }
+  }
+  // The test world in place of the packaged one: the same names, the files
+  // the game asks for (pictures/, SE/) taken from the folder or left out.
+  function loadTestWorld() {
+    const fixed = Promise.all([worldFile('KT.DAT', true), worldFile('QZ.DAT', true), worldFile('KTSAVE.BIN', false)]);
+    return Promise.all([fixed, packageLanded(), lateList]).then(([[kt, qz, save]]) => {
+      const late = Object.keys(lateFiles).filter((n) => n.startsWith('SE/'));
+      const names = [...new Set([...namesIn('pictures'), ...namesIn('SE'), ...late])];
+      for (const n of late) delete lateFiles[n];
+      return Promise.all(names.map((n) => worldFile(n, false).then((bytes) => [n, bytes]))).then((files) => {
+        const put = (path, bytes) => {
+          if (FS.analyzePath(path).exists) FS.unlink(path);
+          if (bytes !== null) FS.writeFile(path, bytes);
+        };
+        put('/data/KT.DAT', kt);
+        put('/data/QZ.DAT', qz);
+        for (const [n, bytes] of files) put('/data/' + n, bytes);
+        if (save !== null) put('/save/KTSAVE.BIN', save);
+      });
+    });
+  }
 
   var Module = window.Module = {
     arguments: args,
@@ -257,15 +331,20 @@
       } else if (persist) {
         storageNote = 'このブラウザでは IndexedDB が使えないため、セーブはこのページを閉じると消えます。';
       }
-      if (Module.zqPersistent) {
-        addRunDependency('zq-saves');
-        syncfs(true).then((ok) => {
-          if (!ok) storageNote = 'ブラウザに保存したセーブを読み込めませんでした。';
-          removeRunDependency('zq-saves');
-        });
+      // The question bank (web/bank.js) is looked for once the save folder is in.
+      addRunDependency('zq-saves');
+      (Module.zqPersistent ? syncfs(true) : Promise.resolve(true)).then((ok) => {
+        if (!ok) storageNote = 'ブラウザに保存したセーブを読み込めませんでした。';
+        return window.zqBankStart ? window.zqBankStart(args) : null;
+      }).then(() => removeRunDependency('zq-saves'));
+      if (dataUrl !== null) {
+        addRunDependency('zq-world');
+        loadTestWorld().then(() => removeRunDependency('zq-world'),
+          (e) => showError('data= のフォルダを読めません: ' + e.message));
+      } else {
+        addRunDependency('zq-ktdat');
       }
-      addRunDependency('zq-ktdat');
-      ktDat.then((bytes) => {
+      if (ktDat !== null) ktDat.then((bytes) => {
         FS.mkdirTree('/data');
         FS.createDataFile('/data', 'KT.DAT', bytes, true, false, true);
         removeRunDependency('zq-ktdat');
@@ -289,6 +368,7 @@
     },
     zqFirstFrame: function () {
       window.zqFirstFrameMs = performance.now();
+      Module.zqRunning = true;
       setTimeout(makeAudioContext, 0);
       for (const name of Object.keys(lateFiles)) if (name.startsWith('fonts/')) fetchLate(name);
       $('loading').hidden = true;
@@ -343,12 +423,19 @@
     const result = { code: code };
     try { result.state = FS.readFile('/tmp/state.json', { encoding: 'utf8' }); } catch (e) { /* none */ }
     try { result.record = FS.readFile('/tmp/record.txt', { encoding: 'utf8' }); } catch (e) { /* none */ }
-    try {
-      const png = FS.readFile('/tmp/shot.png');
-      let s = '';
-      for (let i = 0; i < png.length; i += 0x8000) s += String.fromCharCode.apply(null, png.subarray(i, i + 0x8000));
-      result.shot = btoa(s);
-    } catch (e) { /* none */ }
+    const base64 = (path) => {
+      try {
+        const bytes = FS.readFile(path);
+        let s = '';
+        for (let i = 0; i < bytes.length; i += 0x8000) s += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+        return btoa(s);
+      } catch (e) {
+        return undefined;
+      }
+    };
+    result.shot = base64('/tmp/shot.png');
+    // The save file as the game left it, to compare with other platforms.
+    if (testMode) result.save = base64('/save/KTSAVE.BIN');
     window.zqResult = result;
     document.dispatchEvent(new Event('zq-ended'));
     if (!headless && !params.has('dump')) showError('ゲームを終了しました。ページを再読み込みすると、また遊べます。');

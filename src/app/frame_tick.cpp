@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/bank_play.h"
 #include "app/builtin_pictures.h"
 #include "app/game_state.h"
 #include "app/scene_controller.h"
@@ -48,6 +49,8 @@ void InstallFormHandlers() {
     Form1->OnCloseQuery = FormCloseQuery;
     Form1->OnGetSettings = FormGetSettings;
     Form1->OnSetSetting = FormSetSetting;
+    Form1->OnChooseBank = FormChooseBank;
+    Form1->OnGetBank = FormGetBank;
     Form1->Timer1.OnTimer = Timer1Timer;
     Form1->Timer1.Interval = 15;
     Form1->Timer2.OnTimer = Timer2Timer;
@@ -67,6 +70,8 @@ void FormShow() {
         FailStartup(error);
         return;
     }
+    // A bank named at start plays from the first title on.
+    OpenStartBank();
 
     Form1->Timer1.Interval = frameIntervalTable[SpeedIndex()];
 

@@ -24,7 +24,11 @@ bool ParseInt(const char* text, long long lo, long long hi, long long* out) {
 }  // namespace
 
 const char* UsageText() {
-    return "Usage: zentoquest [options]\n"
+    return "Usage: zentoquest [options] [BANK]\n"
+           "  BANK                a question bank (CSV or TSV) to play; asks first, then\n"
+           "                      remembers it in the config file\n"
+           "  --bank FILE         play this question bank (CSV or TSV) instead of the\n"
+           "                      standard general questions, this time only\n"
            "  --scale N           window scale factor (default 2)\n"
            "  --fullscreen        start in fullscreen (Alt+Enter toggles)\n"
            "  --headless          no window, no audio device, a virtual clock\n"
@@ -155,6 +159,16 @@ bool ParseOptions(int argc, const char* const* argv, Options* out, std::string* 
                 return false;
             }
             out->settings.speed = static_cast<int>(n);
+        } else if (arg == "--bank") {
+            if (!value(&v)) return false;
+            if (!*v) {
+                *error = "--bank wants a file";
+                return false;
+            }
+            out->bank = v;
+        } else if (!arg.empty() && arg[0] != '-' && out->offeredFile.empty()) {
+            // A file dropped onto the program arrives as its one argument.
+            out->offeredFile = arg;
         } else {
             *error = "unknown option '" + arg + "'";
             return false;

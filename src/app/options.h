@@ -18,6 +18,8 @@ struct Options {
     int soundVolume = -1;     // --sound-volume 0..100
     bool scaleGiven = false;  // --scale wins over the zoom in the config
     bool missed = false;      // --missed: print the missed questions and exit
+    std::string bank;         // --bank FILE: play this question bank
+    std::string offeredFile;  // a file named without an option (dropped onto the program)
     bool help = false;
     bool version = false;
 };

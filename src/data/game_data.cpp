@@ -9,6 +9,7 @@
 #include "data/files/file_io.h"
 #include "data/files/sjis.h"
 #include "data/new_game.h"
+#include "data/player_bank.h"
 #include "platform/backend.h"
 #include "platform/form.h"
 
@@ -88,6 +89,9 @@ bool TryLoadGameData(std::string* error) {
     static_assert(sizeof G.scriptBlock == kKtScriptBlockSize);
     std::memcpy(G.scriptBlock, kt.data() + layout.scriptOffset, sizeof G.scriptBlock);
     std::memcpy(G.quizBank, bank.data(), sizeof G.quizBank);
+    // A player's bank replaces the general questions just read, after every
+    // load, so the questions never fall back to the standard ones mid-game.
+    ApplyPlayerBank();
     return true;
 }
 

@@ -6,8 +6,10 @@
 #include <cctype>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <system_error>
 
 #include "data/files/sjis.h"
 #include "platform/desktop_settings.h"
@@ -165,6 +167,9 @@ void BackendBase::DeliverKey(TForm1& form, int key, bool record) {
                 case OverlayItem::Easy:
                     DeliverSetting(form, GameSetting::Easy, c.value, true);
                     break;
+                case OverlayItem::Bank:
+                    ChooseBankLine(form, c.value);
+                    break;
                 default:
                     ApplyWindowChange(c);
                     break;
@@ -213,6 +218,45 @@ void BackendBase::DeliverSetting(TForm1& form, GameSetting which, int value, boo
     if (form.OnSetSetting) form.OnSetSetting(which, value);
 }
 
+void BackendBase::OfferBank(TForm1& form, BankChoice which, const std::string& path) {
+    InputEvent e;
+    e.tick = EventTick();
+    e.kind = InputEvent::Bank;
+    e.bank = which;
+    e.path = which == BankChoice::File ? path : std::string();
+    // Recorded before the game asks, so the answer follows it in the file.
+    Record(e);
+    if (form.OnChooseBank) form.OnChooseBank(which, e.path);
+}
+
+void BackendBase::ChooseBankLine(TForm1& form, int line) {
+    if (line == kBankLineStandard) {
+        OfferBank(form, BankChoice::Standard, "");
+    } else if (line == kBankLineMissed) {
+        OfferBank(form, BankChoice::Missed, "");
+    } else {
+        const std::vector<std::string> files = BankFiles();
+        const size_t k = static_cast<size_t>(line - kBankLineFirstFile);
+        if (k < files.size()) OfferBank(form, BankChoice::File, DesktopPlatform().banksDir + files[k]);
+    }
+}
+
+std::vector<std::string> BackendBase::BankFiles() {
+    std::vector<std::string> names;
+    const std::string& dir = DesktopPlatform().banksDir;
+    if (dir.empty()) return names;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(zq_os::NativePath(dir), ec), end; !ec && it != end;
+         it.increment(ec)) {
+        if (!it->is_regular_file(ec)) continue;
+        const std::string name = zq_os::Utf8Path(it->path().filename());
+        if (!name.empty() && name[0] != '.') names.push_back(name);
+        if (names.size() >= 500) break;  // a folder of thousands is not a list to scroll
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 void BackendBase::RequestClose(TForm1& form) {
     if (form.closed || closing_) return;
     InputEvent e;
@@ -229,6 +273,13 @@ void BackendBase::RequestClose(TForm1& form) {
 OverlayValues BackendBase::CurrentValues(const TForm1& form) const {
     OverlayValues v;
     if (form.OnGetSettings) v.game = form.OnGetSettings();
+    if (form.OnGetBank) v.bank = form.OnGetBank();
+    // The folder is looked at only while the settings show.
+    if (overlay_.open() == Overlay::Settings) {
+        v.bankFiles = BankFiles();
+        v.missedList =
+            !DesktopPlatform().missedFile.empty() && zq_os::PathExists(DesktopPlatform().missedFile);
+    }
     WindowValues(&v);
     return v;
 }
@@ -276,6 +327,9 @@ void BackendBase::DeliverReplay(TForm1& form, int64_t t) {
                 break;
             case InputEvent::Setting:
                 DeliverSetting(form, e.setting, e.value, true);
+                break;
+            case InputEvent::Bank:
+                OfferBank(form, e.bank, e.path);
                 break;
             case InputEvent::Answer:
                 break;
@@ -339,6 +393,18 @@ bool ParseInputFile(const std::string& text, std::vector<InputEvent>* out, std::
         if (!ParseInt(w[0], &e.tick)) return fail("bad tick number");
         if (w.size() < 2) return fail("missing event");
         std::string kind = Upper(w[1]);
+        if (kind == "BANK") {
+            // A path may hold blanks and '#': it is the rest of the line.
+            e.kind = InputEvent::Bank;
+            const size_t at = line.find_first_not_of(" \t", line.find(w[1]) + w[1].size());
+            if (at != std::string::npos) {
+                e.path = line.substr(at);
+                while (!e.path.empty() && (e.path.back() == ' ' || e.path.back() == '\t')) e.path.pop_back();
+            }
+            e.bank = e.path.empty() ? BankChoice::Standard : BankChoice::File;
+            events.push_back(e);
+            continue;
+        }
         if (kind == "KEY") {
             if (w.size() != 3) return fail("expected TICK key NAME");
             e.kind = InputEvent::Key;
@@ -357,6 +423,10 @@ bool ParseInputFile(const std::string& text, std::vector<InputEvent>* out, std::
             if (a != "OK" && a != "CANCEL") return fail("answer must be ok or cancel");
             e.kind = InputEvent::Answer;
             e.ok = a == "OK";
+        } else if (kind == "MISSED") {
+            if (w.size() != 2) return fail("expected TICK missed");
+            e.kind = InputEvent::Bank;
+            e.bank = BankChoice::Missed;
         } else if (kind == "CLOSE") {
             if (w.size() != 2) return fail("expected TICK close");
             e.kind = InputEvent::Close;
@@ -398,6 +468,10 @@ std::string FormatInputEvent(const InputEvent& e) {
             return s + " answer " + (e.ok ? "ok" : "cancel");
         case InputEvent::Close:
             return s + " close";
+        case InputEvent::Bank:
+            return e.bank == BankChoice::Missed ? s + " missed"
+                   : e.path.empty()             ? s + " bank"
+                                                : s + " bank " + e.path;
         case InputEvent::Setting:
             return s + " setting " + kSettingNames[static_cast<int>(e.setting)] + " " +
                    (e.setting == GameSetting::Speed ? std::to_string(e.value)

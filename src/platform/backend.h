@@ -27,10 +27,14 @@ struct PlatformOptions {
 
 // One recorded or replayed player event. Close is a request to close the
 // window (its close button, Alt+F4); Setting is a change of one of the game's
-// settings from the settings overlay, with its new value.
+// settings from the settings overlay, with its new value; Bank is other
+// questions offered (a file dropped or chosen, path; the standard questions,
+// path empty; or the missed questions).
 struct InputEvent {
     int64_t tick = 0;
-    enum Kind { Key, Click, Answer, Close, Setting } kind = Key;
+    enum Kind { Key, Click, Answer, Close, Setting, Bank } kind = Key;
+    BankChoice bank = BankChoice::File;
+    std::string path;
     int key = 0;
     int x = 0, y = 0;
     bool ok = true;
@@ -41,7 +45,9 @@ struct InputEvent {
 // Parses the replay format; on a bad line returns false with a message that
 // names the line. Lines: `TICK key NAME`, `TICK click X Y`,
 // `TICK answer ok|cancel`, `TICK close`, `TICK setting speed 0..4`,
-// `TICK setting sound on|off`, `TICK setting easy on|off`, `#` comments.
+// `TICK setting sound on|off`, `TICK setting easy on|off`, `TICK bank PATH`
+// (the rest of the line, '#' included), `TICK bank` (the standard questions),
+// `TICK missed`, `#` comments.
 // NAME is ENTER, SPACE, ESC, LEFT, UP, RIGHT, DOWN, a single digit 0-9 (the
 // digit key), A-Z, NUM0-NUM9, F1-F12, or a virtual-key code of two or more
 // digits ("13", "08").
@@ -79,6 +85,9 @@ class Backend {
     // while the game stands still; None when neither is open.
     enum class Overlay { None, Help, Settings };
     virtual Overlay OpenOverlay() const = 0;
+    // Other questions offered beside the game (a dropped file, a page's
+    // choice): recorded, then handed to the form's OnChooseBank.
+    virtual void OfferBank(TForm1& form, BankChoice which, const std::string& path) = 0;
 };
 
 // Creates the backend and the fonts; false with *error when that fails.

@@ -18,6 +18,10 @@ struct DesktopPlatformSettings {
     int soundVolume = 100;
     bool pauseUnfocused = false;
     std::string screenshotDir;  // F12 writes here, created on demand; ends in '/'
+    // The folder of question banks the settings list (ends in '/'; "" none)
+    // and the missed list they offer to play.
+    std::string banksDir;
+    std::string missedFile;
     // Keeps a window setting changed in the settings overlay for the next
     // start ("music_volume", "sound_volume", "fullscreen", "zoom"); unset:
     // forgotten at exit.

@@ -84,6 +84,18 @@ struct GameSettings {
     bool easy = false;
 };
 
+// Which questions the player asked for beside the game (a dropped file, the
+// settings overlay, a replay): a bank file, the standard questions again, or
+// the questions in the missed list.
+enum class BankChoice { File, Standard, Missed };
+
+// What the settings overlay shows of the questions in play: the bank's name
+// ("" for the standard questions) and how many it has.
+struct BankInfo {
+    std::string name;
+    int count = 0;
+};
+
 constexpr int IDOK = 1;
 constexpr int IDCANCEL = 2;
 
@@ -122,6 +134,10 @@ struct TForm1 {
     // them (speed 0..4, sound and easy 0 or 1).
     GameSettings (*OnGetSettings)() = nullptr;
     void (*OnSetSetting)(GameSetting which, int value) = nullptr;
+    // The player offered other questions (path: the file, for File only).
+    // The game asks, and on yes starts again at the title with them.
+    void (*OnChooseBank)(BankChoice which, const std::string& path) = nullptr;
+    BankInfo (*OnGetBank)() = nullptr;
 
     // Closing ends the message loop and so the program.
     void Close();

@@ -87,6 +87,8 @@ const char* ItemLabel(OverlayItem item) {
             return SJ("全画面");
         case OverlayItem::Zoom:
             return SJ("拡大");
+        case OverlayItem::Bank:
+            return SJ("問題集");
     }
     return "";
 }
@@ -107,8 +109,33 @@ int ValueOf(OverlayItem item, const OverlayValues& v) {
             return v.fullscreen ? 1 : 0;
         case OverlayItem::Zoom:
             return v.zoom;
+        case OverlayItem::Bank:
+            return 0;
     }
     return 0;
+}
+
+// A Shift-JIS text cut to at most `chars` full-width characters' width.
+std::string Cut(const std::string& sjis, size_t bytes) {
+    if (sjis.size() <= bytes) return sjis;
+    size_t kept = 0;
+    while (kept < sjis.size()) {
+        const size_t step = static_cast<size_t>(SjisCharLength(static_cast<unsigned char>(sjis[kept])));
+        if (kept + step > bytes - 2) break;
+        kept += step;
+    }
+    return sjis.substr(0, kept) + SJ("…");
+}
+
+// "name（N 問）" or 標準の問題, at most `chars` full-width characters.
+std::string BankText(const BankInfo& bank, size_t chars) {
+    if (bank.name.empty()) return SJ("標準の問題");
+    const std::string count = Utf8ToSjis("（" + std::to_string(bank.count) + " 問）");
+    return Cut(Utf8ToSjis(bank.name), 2 * chars > count.size() ? 2 * chars - count.size() : 4) + count;
+}
+
+int BankLineCount(const OverlayValues& v) {
+    return kBankLineFirstFile + static_cast<int>(v.bankFiles.size());
 }
 
 std::string OnOff(int v) { return SJ(v ? "オン" : "オフ"); }
@@ -136,6 +163,8 @@ std::string ValueText(OverlayItem item, const OverlayValues& v) {
             if (!v.window) return SJ("－");
             std::snprintf(buf, sizeof buf, "%d", n);
             return buf + std::string(SJ("倍"));
+        case OverlayItem::Bank:
+            return BankText(v.bank, 12);
     }
     return {};
 }
@@ -199,6 +228,8 @@ std::vector<std::pair<std::string, std::string>> HelpLines(bool page) {
 void OverlayState::Open(Backend::Overlay which) {
     open_ = which;
     cursor_ = 0;
+    bankPage_ = false;
+    bankCursor_ = 0;
 }
 
 bool OverlayState::Key(int vk, const OverlayValues& now, std::vector<OverlayChange>* changes) {
@@ -218,6 +249,21 @@ bool OverlayState::Key(int vk, const OverlayValues& now, std::vector<OverlayChan
         return true;
     }
     if (open_ == O::None) return false;
+    if (open_ == O::Settings && bankPage_) {
+        const int lines = BankLineCount(now);
+        if (vk == kKeyEsc || vk == kKeyLeft) {
+            bankPage_ = false;
+        } else if (vk == kKeyUp) {
+            bankCursor_ = (bankCursor_ + lines - 1) % lines;
+        } else if (vk == kKeyDown) {
+            bankCursor_ = (bankCursor_ + 1) % lines;
+        } else if (vk == kKeyEnter || vk == kKeySpace) {
+            // The game asks before it switches; the overlay makes way for its box.
+            changes->push_back({OverlayItem::Bank, bankCursor_});
+            Close();
+        }
+        return true;
+    }
     if (vk == kKeyEsc) {
         Close();
         return true;
@@ -230,6 +276,11 @@ bool OverlayState::Key(int vk, const OverlayValues& now, std::vector<OverlayChan
         cursor_ = (cursor_ + kOverlayItemCount - 1) % kOverlayItemCount;
     } else if (vk == kKeyDown) {
         cursor_ = (cursor_ + 1) % kOverlayItemCount;
+    } else if (static_cast<OverlayItem>(cursor_) == OverlayItem::Bank) {
+        if (vk == kKeyEnter || vk == kKeySpace || vk == kKeyRight) {
+            bankPage_ = true;
+            bankCursor_ = 0;
+        }
     } else {
         const auto item = static_cast<OverlayItem>(cursor_);
         const int value = Stepped(item, now, vk);
@@ -264,6 +315,10 @@ void OverlayState::Draw(Picture& screen, const OverlayValues& now) const {
         Text(c, left, kWindow.bottom - 12 - kLineStep, kGrey, SJ("Esc・F1・Space・Enter で閉じる"));
         return;
     }
+    if (bankPage_) {
+        DrawBankPage(c, now);
+        return;
+    }
     Text(c, left, y, kYellow, SJ("設定（F2）"));
     y += kLineStep + 14;
     for (int i = 0; i < kOverlayItemCount; ++i) {
@@ -282,6 +337,43 @@ void OverlayState::Draw(Picture& screen, const OverlayValues& now) const {
     const int notes = kWindow.bottom - 12 - 2 * kLineStep;
     Text(c, left, notes, kGrey, SJ("速さ・音・かんたんモードはセーブファイルに、"));
     Text(c, left, notes + kLineStep, kGrey, SJ("音量・全画面・拡大は設定ファイルに残ります。"));
+}
+
+void OverlayState::DrawBankPage(TCanvas& c, const OverlayValues& now) const {
+    const int left = kWindow.left + 20;
+    int y = kWindow.top + 12;
+    Text(c, left, y, kYellow, SJ("問題集（F2）"));
+    y += kLineStep + 8;
+    Text(c, left, y, clWhite, SJ("いま：") + BankText(now.bank, 26));
+    y += kLineStep + 10;
+    // Eleven lines show at a time; the list scrolls with the cursor.
+    constexpr int kShown = 11;
+    const int lines = BankLineCount(now);
+    const int first = std::clamp(bankCursor_ - kShown / 2, 0, std::max(0, lines - kShown));
+    for (int i = first; i < std::min(lines, first + kShown); ++i) {
+        std::string label;
+        TColor colour = clWhite;
+        if (i == kBankLineStandard) {
+            label = SJ("標準の問題にもどす");
+            if (now.bank.name.empty()) colour = kGrey;
+        } else if (i == kBankLineMissed) {
+            label = SJ("間違えた問題で遊ぶ");
+            if (!now.missedList) colour = kGrey;
+        } else {
+            label = Cut(Utf8ToSjis(now.bankFiles[static_cast<size_t>(i - kBankLineFirstFile)]), 52);
+        }
+        if (i == bankCursor_) {
+            Text(c, left, y, kYellow, SJ("⇒"));
+            colour = kYellow;
+        }
+        Text(c, left + 24, y, colour, label);
+        y += kLineStep + 4;
+    }
+    const int hints = kWindow.bottom - 12 - 2 * kLineStep;
+    Text(c, left, hints, kCyan, SJ("↑↓　えらぶ　　Enter　決める　　Esc　もどる"));
+    Text(c, left, hints + kLineStep, kGrey,
+         now.bankFiles.empty() ? SJ("セーブのそばの banks フォルダの問題集がここに並びます。")
+                               : SJ("banks フォルダの問題集　　ファイルを窓に落としても遊べます。"));
 }
 
 void DrawNote(Picture& screen, const std::string& sjis) {

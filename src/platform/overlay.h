@@ -20,13 +20,23 @@ struct OverlayValues {
     int zoom = 1, maxZoom = 1;
     bool window = false;  // a real window: fullscreen and zoom can change
     bool page = false;    // the web page: its buttons take the place of F5, F12 and Alt+F4
+    BankInfo bank;        // the questions in play
+    // The files of the banks folder beside the save (names, UTF-8), and
+    // whether a missed list is there to play.
+    std::vector<std::string> bankFiles;
+    bool missedList = false;
 };
 
-enum class OverlayItem { Speed, Sound, Easy, MusicVolume, SoundVolume, Fullscreen, Zoom };
-constexpr int kOverlayItemCount = 7;
+enum class OverlayItem { Speed, Sound, Easy, MusicVolume, SoundVolume, Fullscreen, Zoom, Bank };
+constexpr int kOverlayItemCount = 8;
+
+// The lines of the question page the settings open from their 問題集 line:
+// back to the standard questions, the missed questions, then the files.
+constexpr int kBankLineStandard = 0, kBankLineMissed = 1, kBankLineFirstFile = 2;
 
 // One change the player made in the settings overlay and the new value
-// (speed 0..4, volumes 0..100, zoom 1..maxZoom, the rest 0 or 1).
+// (speed 0..4, volumes 0..100, zoom 1..maxZoom, the rest 0 or 1; for Bank
+// the chosen line of the question page, after which the overlay is closed).
 struct OverlayChange {
     OverlayItem item;
     int value;
@@ -41,14 +51,20 @@ class OverlayState {
     void Open(Backend::Overlay which);
     void Close() { open_ = Backend::Overlay::None; }
     int cursor() const { return cursor_; }
+    // The question page of the settings is open (its cursor is bankCursor()).
+    bool bankPage() const { return bankPage_; }
+    int bankCursor() const { return bankCursor_; }
     // Offers a virtual key: F1 and F2 open or switch, and every key is the
     // overlay's while one is open. True when the overlay took the key.
     bool Key(int vk, const OverlayValues& now, std::vector<OverlayChange>* changes);
     void Draw(Picture& screen, const OverlayValues& now) const;
 
  private:
+    void DrawBankPage(TCanvas& c, const OverlayValues& now) const;
     Backend::Overlay open_ = Backend::Overlay::None;
     int cursor_ = 0;
+    bool bankPage_ = false;
+    int bankCursor_ = 0;
 };
 
 // The lines of the help overlay, Shift-JIS: key, then what it does ("" for a

@@ -27,6 +27,7 @@ class BackendBase : public Backend {
     void Reset() override;
     void RequestClose(TForm1& form) override;
     Overlay OpenOverlay() const override { return overlay_.open(); }
+    void OfferBank(TForm1& form, BankChoice which, const std::string& path) override;
 
  protected:
     virtual void ResetClock() = 0;
@@ -57,6 +58,9 @@ class BackendBase : public Backend {
     virtual void WindowValues(OverlayValues* v) const;
     // A change of the window's own settings (volumes, fullscreen, zoom).
     virtual void ApplyWindowChange(const OverlayChange&) {}
+    // A line of the settings' question page chosen, and the bank files.
+    void ChooseBankLine(TForm1& form, int line);
+    static std::vector<std::string> BankFiles();
     OverlayState overlay_;
     void RecordAnswer(bool ok);
     // Every box's text goes to PlatformLog() in UTF-8.

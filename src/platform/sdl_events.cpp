@@ -169,6 +169,18 @@ void SdlEventBackend::Handle(const SDL_Event& e) {
             }
             break;
         }
+        case SDL_DROPFILE:
+            // A file dropped onto the window is offered as a question bank.
+            // While a box waits for its answer a scene is halfway through its
+            // step, so a drop then is let go.
+            if (e.drop.file && !box_) {
+                const std::string path = e.drop.file;
+                overlay_.Close();
+                forceRedraw_ = true;
+                OfferBank(form, BankChoice::File, path);
+            }
+            SDL_free(e.drop.file);
+            break;
         case SDL_MOUSEBUTTONUP:
             if (e.button.button != SDL_BUTTON_LEFT) break;
             if (box_) {

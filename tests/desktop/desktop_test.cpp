@@ -57,6 +57,13 @@ TEST(DataDirectory, BesideTheProgramThenTheInstalledShareFolderThenTheProgramsOw
     EXPECT_EQ(FindDataDirectory(deb + "games/"), deb + "games/");
     WriteText(deb + "share/games/zentoquest/KT.DAT", "x");
     EXPECT_EQ(FindDataDirectory(deb + "games/"), deb + "share/games/zentoquest/");
+    // Installed: the data in the share folder of the program's own prefix,
+    // however it was named; a portable copy or another prefix is not.
+    EXPECT_TRUE(IsInstalledDataDirectory(deb + "games/", deb + "share/games/zentoquest/"));
+    EXPECT_TRUE(IsInstalledDataDirectory(deb + "games/", deb + "games/../share/games/zentoquest"));
+    EXPECT_TRUE(IsInstalledDataDirectory(root + "bin/", root + "share/zentoquest/"));
+    EXPECT_FALSE(IsInstalledDataDirectory(root + "bin/", root + "bin/"));
+    EXPECT_FALSE(IsInstalledDataDirectory(root + "bin/", deb + "share/games/zentoquest/"));
 }
 
 TEST(UserDirectories, FollowTheXdgVariablesOnlyWhenAbsolute) {
@@ -116,8 +123,8 @@ class SaveDirectory : public ::testing::Test {
         ASSERT_TRUE(MakeDirectories(data_));
         env_ = {root_ + "home", root_ + "xdg", "", "", ""};
     }
-    bool Choose(const std::string& option, bool (*writable)(const std::string&)) {
-        return ChooseSaveDirectory(data_, option, env_, &dir_, &note_, &error_, writable);
+    bool Choose(const std::string& option, bool (*writable)(const std::string&), bool installed = false) {
+        return ChooseSaveDirectory(data_, option, env_, &dir_, &note_, &error_, writable, installed);
     }
     std::string root_, data_, dir_, note_, error_;
     DesktopEnv env_;
@@ -131,6 +138,27 @@ TEST_F(SaveDirectory, BesideTheDataWhenItCanBeWrittenElseTheUsersDataDirectoryMa
     struct stat st;
     EXPECT_EQ(stat(dir_.c_str(), &st), 0);
     EXPECT_TRUE(note_.empty());
+}
+
+// Root (or an owner of the prefix) can write the installed data folder; the
+// save still never goes there. The option still wins.
+TEST_F(SaveDirectory, AnInstalledGameSavesInTheUsersDataDirectoryEvenWhereItCouldWrite) {
+    ASSERT_TRUE(Choose("", Writable, true)) << error_;
+    EXPECT_EQ(dir_, root_ + "xdg/zentoquest/");
+    env_.xdgDataHome = "";
+    ASSERT_TRUE(Choose("", Writable, true)) << error_;
+    EXPECT_EQ(dir_, root_ + "home/.local/share/zentoquest/");
+    ASSERT_TRUE(Choose(root_ + "mine/", Writable, true));
+    EXPECT_EQ(dir_, root_ + "mine/");
+    // A save an older version left beside the installed data moves over once.
+    std::vector<uint8_t> old(kSaveFileSize, 0);
+    old[0] = 3;
+    std::string why;
+    ASSERT_TRUE(ReplaceFile(data_ + "KTSAVE.BIN", old, &why));
+    env_.xdgDataHome = root_ + "xdg2";
+    ASSERT_TRUE(Choose("", Writable, true)) << error_;
+    EXPECT_EQ(ReadBytes(root_ + "xdg2/zentoquest/KTSAVE.BIN"), old);
+    EXPECT_NE(note_.find("installed"), std::string::npos) << note_;
 }
 
 TEST_F(SaveDirectory, TheOptionWinsAndIsCreated) {

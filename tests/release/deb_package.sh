@@ -31,7 +31,8 @@ for f in /usr/games/zentoquest /usr/share/games/zentoquest/KT.DAT /usr/share/gam
     /usr/share/games/zentoquest/SE/title.mp3 /usr/share/games/zentoquest/pictures/title.bmp \
     /usr/share/applications/zentoquest.desktop /usr/share/icons/hicolor/64x64/apps/zentoquest.png \
     /usr/share/man/man6/zentoquest.6.gz /usr/share/doc/zentoquest/copyright \
-    /usr/share/doc/zentoquest/changelog.gz; do
+    /usr/share/doc/zentoquest/changelog.gz /usr/share/doc/zentoquest/テンプレート.csv \
+    /usr/share/doc/zentoquest/例題.csv; do
     grep -qx "$f" "$work/files" || fail "$f is not in the package"
 done
 if grep -v -E '^/usr/(games|share)/' "$work/files" | grep -v -x -E '/|/usr/'; then
@@ -52,6 +53,23 @@ mkdir -p "$work/save"
 "$root/usr/games/zentoquest" --headless --ticks 10 --save-dir "$work/save" --dump-state "$work/state.json" ||
     fail "the unpacked game did not run"
 grep -q "\"scene\": 9," "$work/state.json" || { head -c 600 "$work/state.json" >&2; fail "not at the title"; }
+
+# Started as an installed game is (no folder options; as root in CI, who could
+# write anywhere), the game leaves the package's folders as installed: the save
+# and its lock go to the user's data folder, $XDG_DATA_HOME when set.
+data=$root/usr/share/games/zentoquest
+listing() { (cd "$root" && find . -printf '%p %m %s\n' | LC_ALL=C sort && find . -type f -print0 | LC_ALL=C sort -z | xargs -0 sha256sum); }
+listing >"$work/before"
+mkdir -p "$work/home" "$work/xdg"
+env -u XDG_DATA_HOME -u XDG_CONFIG_HOME HOME="$work/home" "$root/usr/games/zentoquest" --headless --ticks 10 ||
+    fail "the installed game did not start as $(id -un)"
+[ "$(wc -c <"$work/home/.local/share/zentoquest/KTSAVE.BIN")" -eq 2048 ] || fail "no save in ~/.local/share/zentoquest"
+env XDG_DATA_HOME="$work/xdg" HOME="$work/home" "$root/usr/games/zentoquest" --headless --ticks 10 ||
+    fail "the installed game did not start with XDG_DATA_HOME"
+[ -f "$work/xdg/zentoquest/KTSAVE.BIN" ] || fail "no save in \$XDG_DATA_HOME/zentoquest"
+listing >"$work/after"
+diff "$work/before" "$work/after" >&2 || fail "the installed files changed ($(id -un) started the game)"
+[ ! -e "$data/KTSAVE.BIN" ] && [ ! -e "$data/KTSAVE.BIN.lock" ] || fail "a save or lock beside the installed data"
 
 # lintian: no errors and no warnings; the log lists everything it says.
 if command -v lintian >/dev/null; then

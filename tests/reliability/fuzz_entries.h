@@ -20,6 +20,9 @@ std::string KtDat(const uint8_t* data, size_t size);
 std::string Bmp(const uint8_t* data, size_t size);
 // QZ.DAT: DecodeQuizBank, then every question and answer as a battle shows it.
 std::string QuizBank(const uint8_t* data, size_t size);
+// A player's question bank file (CSV or TSV in any encoding): the reader's
+// promises on what it keeps, refuses and lists.
+std::string BankReader(const uint8_t* data, size_t size);
 // KTSAVE.BIN at start-up (PrepareSaveFile on these bytes), then continuing
 // from each filled slot and playing a few hundred ticks of it.
 std::string SaveFile(const uint8_t* data, size_t size);

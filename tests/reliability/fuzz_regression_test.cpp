@@ -24,7 +24,8 @@ const Target kTargets[] = {{"kt_dat", zqfuzz::KtDat},
                            {"bmp", zqfuzz::Bmp},
                            {"quiz_bank", zqfuzz::QuizBank},
                            {"save_file", zqfuzz::SaveFile},
-                           {"script", zqfuzz::Script}};
+                           {"script", zqfuzz::Script},
+                           {"bank_reader", zqfuzz::BankReader}};
 
 class FuzzRegression : public ::testing::TestWithParam<Target> {};
 

@@ -26,9 +26,12 @@ struct BadRow {
 };
 
 TEST(Bank, EachBrokenRowFailsWithItsLine) {
+    // The row checks are the game's bank reader's; the category is the
+    // world's own rule.
     const BadRow cases[] = {
-        {"not Shift-JIS", Row("これは😀ですか？"), "no Shift-JIS form"},
-        {"half-width question", Row("これはAですか？"), "half-width character 'A'"},
+        {"not Shift-JIS", Row("これは😀ですか？"), "「😀」（U+1F600）はゲームで表示できない文字です"},
+        {"no category", Row("分野のない問題？", "はい", "いいえ", "たぶん", "わからない", ""),
+         "分野が空です"},
         {"question too long",
          Row(std::string(67 * 3, 'x')
                  .replace(0, 201,
@@ -37,11 +40,12 @@ TEST(Bank, EachBrokenRowFailsWithItsLine) {
                               for (int i = 0; i < 67; ++i) s += "あ";
                               return s;
                           }())),
-         "67 characters, at most 66"},
-        {"answer too long", Row("長い答えは？", "あいうえおかきくけこさしすせそ"), "30 bytes, at most 28"},
-        {"two answers alike", Row("同じ答えは？", "はい", "はい"), "are the same"},
-        {"empty field", Row("空欄は？", "はい", ""), "empty wrong answer 1"},
-        {"too few columns", "質問だけ？\tはい", "expected 6 or 7"},
+         "1 文字長すぎます（66 文字まで）"},
+        {"answer too long", Row("長い答えは？", "あいうえおかきくけこさしすせそ"),
+         "1 文字長すぎます（全角 14 文字まで）"},
+        {"two answers alike", Row("同じ答えは？", "はい", "はい"), "正解と誤答1が同じ「はい」です"},
+        {"empty field", Row("空欄は？", "はい", ""), "誤答1が空です"},
+        {"too few columns", "質問だけ？\tはい", "列が足りません"},
     };
     for (const BadRow& c : cases) {
         ErrorList errors;
@@ -73,12 +77,15 @@ TEST(Bank, FanQuestionsComeFirstAndAreCounted) {
     ErrorList errors;
     BankBuilder b(&errors, true);
     b.AddLines("general.tsv", {kHeader, Row("一般の問題？", "7"), "# a comment", ""}, false);
+    // Half-width characters in a question are made full-width, as the game does.
+    b.AddLines("general2.csv", {"1+1は?,2,3,4,5,算数"}, false);
     b.AddLines("fan.tsv", {Row("ファンの問題その一？"), Row("ファンの問題その二？")}, true);
     Bank bank;
     ASSERT_TRUE(b.Finish(&bank)) << errors.Text();
     EXPECT_EQ(bank.fanCount, 2);
-    EXPECT_EQ(bank.generalCount, 1);
-    ASSERT_EQ(bank.records.size(), 3u);
+    EXPECT_EQ(bank.generalCount, 2);
+    ASSERT_EQ(bank.records.size(), 4u);
+    EXPECT_STREQ(bank.records[3].question, Utf8ToSjis("１＋１は？").c_str());
     EXPECT_STREQ(bank.records[0].question, Utf8ToSjis("ファンの問題その一？").c_str());
     EXPECT_STREQ(bank.records[2].question, Utf8ToSjis("一般の問題？").c_str());
     EXPECT_STREQ(bank.records[2].answer[0], "7");

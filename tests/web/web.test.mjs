@@ -2,9 +2,14 @@
 // small server that compresses like an ordinary web server would.
 //
 //   node web.test.mjs CASE --dist DIR --native BIN --data DIR
-// CASE: replay | reload | title | pad | bench
+// CASE: replay | reload | title | pad | world | playthrough | bench
 //   replay  the same recorded game gives the same state and picture in the
 //           page as in the native headless program
+//   world   the page on another world (?data=, the example world of --world DIR)
+//           plays a short replay as the native program does on that folder,
+//           a save in the folder included
+//   playthrough  the whole game (tests/replays) gives the same state, picture
+//           and save file at its checkpoints in the page as natively
 //   reload  a game saved in slot 1 is still there after the browser restarts
 //   title   the title shows quickly and the bytes before it stay small
 //   pad     the touch pad's buttons walk the hero
@@ -35,6 +40,8 @@ const opt = {};
 for (let i = 1; i < argv.length; i += 2) opt[argv[i].replace(/^--/, '')] = argv[i + 1];
 const dist = path.resolve(opt.dist || path.join(here, '../../dist/web'));
 const replays = path.join(here, 'replays');
+// The recordings every platform plays.
+const sharedReplays = path.join(here, '../replays');
 const CLOCK = '1800000000';
 // Screenshots to look at: --shots DIR, else a temporary folder (printed).
 const shots = opt.shots || fs.mkdtempSync(path.join(os.tmpdir(), 'zq-web-shots-'));
@@ -59,7 +66,14 @@ function serve() {
     let file = decodeURIComponent(url.pathname);
     if (file.endsWith('/')) file += 'index.html';
     if (file.startsWith('/extra/')) file = file.slice(6);
-    const root = req.url.startsWith('/replays/') ? here : req.url.startsWith('/extra/') ? extra : served;
+    let root = req.url.startsWith('/replays/') ? here : req.url.startsWith('/extra/') ? extra : served;
+    if (file.startsWith('/shared-replays/')) {
+      root = sharedReplays;
+      file = file.slice('/shared-replays'.length);
+    } else if (file.startsWith('/world/') && opt.worldServed) {
+      root = opt.worldServed;
+      file = file.slice('/world'.length);
+    }
     const full = path.join(root, path.normalize(file));
     if (!full.startsWith(root) || !fs.existsSync(full) || !fs.statSync(full).isFile()) {
       res.writeHead(404);
@@ -114,17 +128,19 @@ async function pageResult(page, timeoutMs = 240000) {
 // ---------------------------------------------------------------------------
 // The native program on the same data.
 
-function nativeRun(replay, ticks, extra = [], save = null) {
+// save: the bytes of a KTSAVE.BIN to start from; o.data: the data folder
+// (else --data); o.replayDir: where the replay lies; o.clock: the clock's start.
+function nativeRun(replay, ticks, extra = [], save = null, o = {}) {
   const work = fs.mkdtempSync(path.join(os.tmpdir(), 'zq-native-'));
   const data = path.join(work, 'data');
-  fs.cpSync(opt.data, data, { recursive: true });
+  fs.cpSync(o.data || opt.data, data, { recursive: true });
   for (const f of fs.readdirSync(data)) if (/^KTSAVE|\.lock$|missed/.test(f)) fs.rmSync(path.join(data, f), { force: true });
   fs.mkdirSync(path.join(work, 'save'));
   if (save) fs.writeFileSync(path.join(work, 'save', 'KTSAVE.BIN'), save);
   const args = ['--headless', '--data-dir', data, '--save-dir', path.join(work, 'save') + '/', '--config',
-    path.join(work, 'save', 'config.txt'), '--clock', CLOCK, '--ticks', String(ticks), '--dump-state',
+    path.join(work, 'save', 'config.txt'), '--clock', o.clock || CLOCK, '--ticks', String(ticks), '--dump-state',
     path.join(work, 'state.json'), '--screenshot', path.join(work, 'shot.png'), ...extra];
-  if (replay) args.push('--input', path.isAbsolute(replay) ? replay : path.join(replays, replay));
+  if (replay) args.push('--input', path.isAbsolute(replay) ? replay : path.join(o.replayDir || replays, replay));
   const run = spawnSync(opt.native, args, { stdio: ['ignore', 'ignore', 'pipe'], encoding: 'utf8',
     env: { ...process.env, SDL_AUDIODRIVER: 'dummy' } });
   process.stderr.write(run.stderr.replace(/^zentoquest: \d+ ticks in .*\n/m, ''));
@@ -147,6 +163,37 @@ function withoutDataDir(state) {
 }
 
 function url(server, query) { return `http://127.0.0.1:${server.address().port}/?${query}`; }
+
+// The page's run and the native one agree: state (but the data folder),
+// picture and, when given, the save file.
+function assertSame(web, native, what) {
+  assert.equal(web.code, 0, `${what}: the page run ended with an error ${web.error || ''}`);
+  const webState = withoutDataDir(web.state);
+  const nativeState = withoutDataDir(native.state);
+  if (webState !== nativeState) {
+    const a = webState.split('\n'), n = nativeState.split('\n');
+    const i = a.findIndex((line, k) => line !== n[k]);
+    assert.fail(`${what}: state differs at line ${i + 1}:\n  page:   ${a[i]}\n  native: ${n[i]}`);
+  }
+  assert.ok(Buffer.from(web.shot, 'base64').equals(native.shot), `${what}: the screenshots differ`);
+  if (native.save !== undefined) {
+    const webSave = web.save === undefined ? null : Buffer.from(web.save, 'base64');
+    assert.ok(native.save === null ? webSave === null : webSave !== null && webSave.equals(native.save),
+      `${what}: KTSAVE.BIN differs`);
+  }
+}
+
+// tests/replays/checkpoints.txt: "FILE MID BOSS RESULTS" a line, and the
+// virtual clock the recordings were made on ("clock S").
+function checkpoints() {
+  const out = { files: {}, clock: null };
+  for (const line of fs.readFileSync(path.join(sharedReplays, 'checkpoints.txt'), 'utf8').split('\n')) {
+    const w = line.trim().split(/\s+/);
+    if (w.length === 4 && !w[0].startsWith('#')) out.files[w[0]] = { mid: +w[1], boss: +w[2], results: +w[3] };
+    if (w.length === 2 && w[0] === 'clock') out.clock = w[1];
+  }
+  return out;
+}
 
 // ---------------------------------------------------------------------------
 
@@ -171,6 +218,65 @@ const cases = {
       assert.ok(Buffer.from(web.shot, 'base64').equals(native.shot), 'the screenshots differ');
       const j = JSON.parse(web.state);
       console.log(`same state and picture after ${ticks} ticks; message boxes: ${JSON.stringify(j.messageBoxes)}`);
+    } finally {
+      await b.close();
+    }
+  },
+
+  async world(server) {
+    // The example world, first from nothing (a new game saved in slot 1), then
+    // from that save lying in the folder the page is given.
+    const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'zq-world-'));
+    try {
+      for (const f of ['KT.DAT', 'QZ.DAT', 'pictures']) fs.cpSync(path.join(opt.world, f), path.join(folder, f), { recursive: true });
+      opt.worldServed = folder;
+      const runs = [['example-save.txt', 1800], ['example-continue.txt', 300]];
+      const b = await browser();
+      try {
+        for (const [replay, ticks] of runs) {
+          const save = fs.existsSync(path.join(folder, 'KTSAVE.BIN')) ? fs.readFileSync(path.join(folder, 'KTSAVE.BIN')) : null;
+          const native = nativeRun(replay, ticks, [], save, { data: folder });
+          await b.page.goto(url(server, `headless&ticks=${ticks}&clock=${CLOCK}&input=replays/${replay}&data=world/`));
+          const web = await pageResult(b.page);
+          assertSame(web, native, replay);
+          fs.writeFileSync(path.join(shots, `web-world-${replay}.png`), native.shot);
+          const j = JSON.parse(web.state);
+          console.log(`${replay}: same state, picture and save; scene ${j.scene}, map ${j.mapNo} at (${j.heroX}, ${j.heroY})`);
+          if (native.save) fs.writeFileSync(path.join(folder, 'KTSAVE.BIN'), native.save);
+        }
+        const last = JSON.parse(nativeRun('example-continue.txt', 300, [], fs.readFileSync(path.join(folder, 'KTSAVE.BIN')), { data: folder }).state);
+        assert.equal(last.scene, 0, 'the continued game is not on the field');
+        assert.notEqual(last.saveSlots[0].level, 0, 'slot 1 holds no game');
+      } finally {
+        await b.close();
+      }
+    } finally {
+      fs.rmSync(folder, { recursive: true, force: true });
+    }
+  },
+
+  async playthrough(server) {
+    // Each checkpoint is a run from the start up to its tick, as on the other platforms.
+    const { files: points, clock } = checkpoints();
+    assert.ok(clock, 'checkpoints.txt names no clock');
+    const b = await browser();
+    try {
+      for (const file of Object.keys(points)) {
+        for (const [name, ticks] of Object.entries(points[file])) {
+          const t0 = Date.now();
+          const native = nativeRun(file, ticks, [], null, { replayDir: sharedReplays, clock });
+          const t1 = Date.now();
+          await b.page.goto(url(server, `headless&ticks=${ticks}&clock=${clock}&input=shared-replays/${file}`));
+          const web = await pageResult(b.page, 1800000);
+          const t2 = Date.now();
+          assertSame(web, native, `${file} at ${name} (tick ${ticks})`);
+          fs.writeFileSync(path.join(shots, `web-${file}-${name}.png`), Buffer.from(web.shot, 'base64'));
+          const j = JSON.parse(web.state);
+          console.log(`${file} ${name} tick ${ticks}: same; scene ${j.scene}, event ${j.eventNo}; ` +
+            `native ${((t1 - t0) / 1000).toFixed(1)} s, page ${((t2 - t1) / 1000).toFixed(1)} s`);
+          if (name === 'results') assert.equal(j.eventNo, 98, `${file} does not reach the results`);
+        }
+      }
     } finally {
       await b.close();
     }
@@ -202,6 +308,75 @@ const cases = {
       console.log(`continued on map ${c.mapNo} at (${c.heroX}, ${c.heroY}) as saved, after a browser restart`);
     } finally {
       fs.rmSync(profile, { recursive: true, force: true });
+    }
+  },
+
+  // A teacher's link (?bank=), the 問題集 picker, a reload, and the two ways
+  // an address fails: each time the first battle of a normal-mode game shows
+  // the file's question, or the standard ones play with the page saying why.
+  async bank(server) {
+    const question = '「ＺＱ」の、まちがえやすい問題は？';
+    const port = server.address().port;
+    const battle = (extra) => `headless&persist&ticks=4500&clock=${CLOCK}&input=replays/bank-battle.txt${extra}`;
+    const bankLine = (page) => page.evaluate(() => document.getElementById('bank-line').textContent);
+    const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'zq-chromium-'));
+    try {
+      // The link, then a reload without it: the bank is kept in IndexedDB.
+      for (const extra of ['&bank=replays/bank.csv?output=csv&gid=0', '']) {
+        const b = await browser(profile);
+        await b.page.goto(url(server, battle(extra)));
+        const r = await pageResult(b.page);
+        await b.context.close();
+        const j = JSON.parse(r.state);
+        assert.equal(j.scene, 6, `not in a battle (${extra || 'reload'})`);
+        assert.ok(j.questionText.startsWith(question), `question ${j.questionText} (${extra || 'reload'})`);
+      }
+    } finally {
+      fs.rmSync(profile, { recursive: true, force: true });
+    }
+    for (const [address, message] of [
+      ['replays/none.csv', '404'],
+      [`http://localhost:${port}/replays/bank.csv`, 'CORS'],
+    ]) {
+      const b = await browser();
+      try {
+        await b.page.goto(url(server, battle('&bank=' + encodeURIComponent(address))));
+        const r = await pageResult(b.page);
+        const j = JSON.parse(r.state);
+        assert.equal(j.scene, 6);
+        assert.ok(!j.questionText.startsWith(question), 'the refused bank plays');
+        const line = await bankLine(b.page);
+        assert.ok(line.includes(message), `the page says "${line}", not ${message}`);
+        console.log(`${address}: ${line.split('\n')[0]}`);
+      } finally {
+        await b.close();
+      }
+    }
+    // The picker: the game asks in its box (Enter answers OK), the page's
+    // line names the bank, and the next start plays it.
+    const picked = fs.mkdtempSync(path.join(os.tmpdir(), 'zq-chromium-'));
+    try {
+      let b = await browser(picked);
+      await b.page.goto(url(server, 'persist'));
+      await b.page.waitForFunction(() => window.Module && window.Module.zqRunning, null, { timeout: 60000 });
+      await b.page.click('#start');
+      await b.page.setInputFiles('#bank-file', path.join(here, 'replays', 'bank.csv'));
+      await b.page.waitForTimeout(1000);
+      await b.page.keyboard.press('Enter');
+      await b.page.waitForFunction(() => document.getElementById('bank-line').textContent.includes('（1 問）'),
+        null, { timeout: 20000 });
+      console.log(`picked: ${await bankLine(b.page)}`);
+      await b.page.screenshot({ path: path.join(os.tmpdir(), 'zq-bank-page.png') });
+      await b.page.waitForFunction(() => FS.readdir('/save/bank').length > 2, null, { timeout: 20000 });
+      await b.page.waitForTimeout(1000);
+      await b.context.close();
+      b = await browser(picked);
+      await b.page.goto(url(server, battle('')));
+      const j = JSON.parse((await pageResult(b.page)).state);
+      await b.context.close();
+      assert.ok(j.questionText.startsWith(question), `picked bank not played: ${j.questionText}`);
+    } finally {
+      fs.rmSync(picked, { recursive: true, force: true });
     }
   },
 

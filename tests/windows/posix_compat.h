@@ -9,7 +9,19 @@
 #include <time.h>
 #include <unistd.h>
 
+// std::system gives the program's exit code itself on Windows.
+#ifndef WIFEXITED
+#define WIFEXITED(status) ((status) != -1)
+#define WEXITSTATUS(status) (status)
+#endif
+
 #ifdef __cplusplus
+inline int setenv(const char* name, const char* value, int overwrite) {
+    if (!overwrite && getenv(name)) return 0;
+    return _putenv_s(name, value);
+}
+inline int unsetenv(const char* name) { return _putenv_s(name, ""); }
+
 // A fresh folder from a template ending in XXXXXX, as mkdtemp makes one.
 inline char* mkdtemp(char* tmpl) {
     const size_t n = strlen(tmpl);

@@ -1,12 +1,18 @@
 # The tests of the Windows build, run under Wine: the program itself played
-# from replays and compared with the native build (ZQ_HOST_BUILD), and on
-# request the unit tests as one program.
+# from replays and compared with the native build (ZQ_HOST_BUILD), and the
+# unit tests as one program.
 
-# The unit tests as a Windows program (zq_tests.exe). Off by default: not
-# yet built and run through under Wine; the scripts below play the Windows
-# program itself.
+# The unit tests as a Windows program (zq_tests.exe), with GoogleTest built
+# for Windows here from Debian's sources (the googletest package). Off by
+# default: not yet run through under Wine (the tests that start the program
+# through a POSIX shell still need their Windows skips).
 option(ZQ_WINDOWS_UNIT_TESTS "Build zq_tests.exe and run it under Wine" OFF)
 if(ZQ_WINDOWS_UNIT_TESTS)
+  set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+  add_library(GTest::gtest ALIAS gtest)
+  add_library(GTest::gtest_main ALIAS gtest_main)
   # Tests that start other programs through a POSIX shell or need the
   # content tools (which run on the build machine) stay with the native build.
   file(GLOB ZQ_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/*.cpp)
@@ -45,8 +51,15 @@ if(ZQ_WINDOWS_UNIT_TESTS)
   set_tests_properties(windows.UnitTests PROPERTIES FIXTURES_REQUIRED wine ENVIRONMENT "${wine_env}" TIMEOUT 900)
 endif()
 
+# The whole game's recordings (tests/replays) played natively and by the
+# .exe, compared at their checkpoints.
+add_test(NAME windows.playthrough
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/replays/play_checkpoints.sh windows ${ZQ_HOST_BUILD}/bin ${ZQ_BIN_DIR}
+                 ${ZQ_WINE})
+set_tests_properties(windows.playthrough PROPERTIES FIXTURES_REQUIRED wine ENVIRONMENT "${wine_env}" TIMEOUT 1800)
+
 set(script ${CMAKE_CURRENT_SOURCE_DIR}/windows/wine_game.sh)
-foreach(case program-file same-replay japanese-folder read-only-folder)
+foreach(case program-file same-replay japanese-folder japanese-bank read-only-folder)
   add_test(NAME windows.${case}
            COMMAND bash ${script} ${case} ${ZQ_BIN_DIR} ${ZQ_HOST_BUILD}/bin ${ZQ_WINE} ${ZQ_WINE_PREFIX})
   set_tests_properties(windows.${case} PROPERTIES FIXTURES_REQUIRED wine ENVIRONMENT "${wine_env}" TIMEOUT 900)

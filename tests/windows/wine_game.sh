@@ -11,6 +11,9 @@
 #                   on Linux and on Windows
 # japanese-folder   unpacked into a folder with a Japanese name, the game
 #                   finds its data, saves beside itself and continues
+# japanese-bank     a Shift-JIS CSV (what a Japanese spreadsheet saves) in a
+#                   folder with a Japanese name, given with --bank: the first
+#                   battle asks its question
 # read-only-folder  a read-only game folder sends the save to %APPDATA%
 #                   and continues there (asked for a Japanese user name;
 #                   Wine 8 keeps the Unix one)
@@ -126,6 +129,21 @@ japanese-folder)
   continued_at "$work/second.json" "$game/KTSAVE.BIN"
   grep -q '"appDir": ".*ゼントクエスト/"' "$work/second.json" || fail "appDir does not name the Japanese folder"
   echo "saved and continued in $game"
+  ;;
+
+japanese-bank)
+  game=$work/game
+  unpack "$game"
+  folder="$work/先生の問題 第3回"
+  mkdir -p "$folder"
+  printf '問題,正解,誤答1,誤答2,誤答3\r\n先生の問題は何問？,一問,二問,三問,四問\r\n' |
+    iconv -f UTF-8 -t CP932 >"$folder/理科テスト.csv"
+  "$wine" "$game/zentoquest.exe" --headless "${clock[@]}" --ticks 4500 --input "$(dos "$here/replays/bank-battle.txt")" \
+    --bank "$(dos "$folder/理科テスト.csv")" --dump-state "$(dos "$work/bank.json")" 2>"$work/log" ||
+    { cat "$work/log" >&2; fail "bank run"; }
+  grep -q '"scene": 6,' "$work/bank.json" || fail "the replay is not in a battle at tick 4500"
+  grep -q '"questionText": "先生の問題は何問？' "$work/bank.json" || fail "the battle's question is not the bank's"
+  echo "the Shift-JIS bank from $folder played"
   ;;
 
 read-only-folder)

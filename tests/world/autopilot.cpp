@@ -13,6 +13,7 @@
 
 #include "app/frame_tick.h"
 #include "app/game_state.h"
+#include "platform/backend.h"
 #include "platform/form.h"
 
 namespace zqtest {
@@ -34,6 +35,44 @@ int Autopilot::Draw(int n) {
     return static_cast<int>((seed_ >> 16) % static_cast<uint32_t>(n));
 }
 
+void Autopilot::Key(int key) {
+    if (replay_) {
+        InputEvent e;
+        e.tick = Platform().Ticks();
+        e.key = key;
+        *replay_ += FormatInputEvent(e) + "\n";
+    }
+    FormKeyDown(key);
+}
+
+bool Autopilot::Press(int key) {
+    for (int i = 0; i < 2000 && !Form1->closed; ++i) {
+        if (G.keyWait == 1) {
+            Key(key);
+            Frame();
+            return true;
+        }
+        Frame();
+    }
+    return false;
+}
+
+// The field menu's セーブする into slot 1, back on the field.
+bool Autopilot::SaveSlot1() {
+    if (!Press(VK_ESCAPE)) return false;
+    for (int i = 0; i < 6; ++i)
+        if (!Press(VK_DOWN)) return false;
+    return Press(VK_RETURN) && Press(VK_RETURN) && Press(VK_RETURN) && SettleOnField();
+}
+
+// From the title: ＤＡＴＡ－１.
+bool Autopilot::ContinueSlot1() {
+    if (!Press(VK_SPACE)) return false;
+    for (int i = 0; i < 3; ++i)
+        if (!Press(VK_DOWN)) return false;
+    return Press(VK_RETURN) && SettleOnField();
+}
+
 void Autopilot::Frame() {
     if (G.keyWait == 1) {
         int key = 0;
@@ -49,6 +88,7 @@ void Autopilot::Frame() {
             case SCENE_QUIZ:
                 if (G.quizStep == 401) {
                     int choice = Draw(100) < accuracy_ ? G.rightAnswer : (G.rightAnswer + 1 + Draw(3)) % 4;
+                    if (loseScripted_ && G.scriptedBattle) choice = (G.rightAnswer + 1) % 4;
                     key = '1' + choice;
                     stats_.questions += 1;
                 }
@@ -59,13 +99,14 @@ void Autopilot::Frame() {
             default:
                 break;
         }
-        if (key) FormKeyDown(key);
+        if (key) Key(key);
     }
     int before = G.scene;
     int hpBefore = G.myStatus.hp;
     game_.Tick();
     if (G.scene == SCENE_ENCOUNTER && before != SCENE_ENCOUNTER) {
         stats_.battles += 1;
+        if (G.scriptedBattle) scriptedBattles_ += 1;
         fightMap_ = G.mapNo;
         fightX_ = G.heroX;
         fightY_ = G.heroY;
@@ -89,7 +130,7 @@ bool Autopilot::SettleOnField(int limit) {
 }
 
 bool Autopilot::NewGame(int hero, int mode) {
-    auto press = [&](int key) { return game_.Press(key); };
+    auto press = [&](int key) { return Press(key); };
     if (!press(VK_SPACE)) return false;
     for (int i = 0; i < hero; ++i)
         if (!press(VK_DOWN)) return false;
@@ -102,7 +143,7 @@ bool Autopilot::NewGame(int hero, int mode) {
 bool Autopilot::MenuKey(int key) {
     for (int i = 0; i < 200 && G.scene == SCENE_MENU && G.keyWait != 1; ++i) Frame();
     if (G.scene != SCENE_MENU) return false;
-    FormKeyDown(key);
+    Key(key);
     Frame();
     return true;
 }
@@ -110,7 +151,7 @@ bool Autopilot::MenuKey(int key) {
 bool Autopilot::Heal() {
     if (!SettleOnField()) return false;
     if (G.myStatus.hp * 2 >= G.myStatus.maxHp || G.myStatus.mp < 1) return true;
-    FormKeyDown(VK_ESCAPE);
+    Key(VK_ESCAPE);
     Frame();
     for (int i = 0; i < 5; ++i)
         if (!MenuKey(VK_DOWN)) return false;
@@ -123,7 +164,7 @@ bool Autopilot::StepToward(int dx, int dy) {
     if (!SettleOnField()) return false;
     if (!Heal()) return false;
     int key = dx > 0 ? VK_RIGHT : dx < 0 ? VK_LEFT : dy > 0 ? VK_DOWN : VK_UP;
-    FormKeyDown(key);
+    Key(key);
     Frame();
     return SettleOnField();
 }
@@ -238,15 +279,25 @@ bool Autopilot::Examine() {
     for (int attempt = 0; attempt < 8; ++attempt) {
         // What a player keeps in a save slot before talking to anyone: a lost
         // scripted battle goes back to the title.
+        if (replay_ && !SaveSlot1()) return false;
         auto saved = std::make_unique<GameState>(G);
-        FormKeyDown(VK_SPACE);
+        const int64_t talk = Platform().Ticks();
+        const int scripted = scriptedBattles_;
+        Key(VK_SPACE);
         Frame();
-        if (SettleOnField()) return true;
+        const bool settled = SettleOnField();
+        if (scriptedBattles_ != scripted) lastScriptedTalk_ = talk;
+        if (settled) return true;
         if (G.scene != SCENE_TITLE) return false;
         // Load that save, grow one level on wild ground nearby and try again.
         stats_.reloads += 1;
         stats_.reloadLines += " " + std::to_string(line_);
-        G = *saved;
+        loseScripted_ = false;
+        if (replay_) {
+            if (!ContinueSlot1()) return false;
+        } else {
+            G = *saved;
+        }
         defeated_ = false;
         int map = G.mapNo, x = G.heroX, y = G.heroY;
         if (!Grind(G.myStatus.level + 1, map, x, y) || !WalkTo(map, x, y)) return false;

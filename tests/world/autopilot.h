@@ -35,6 +35,15 @@ class Autopilot {
     // when the game reaches map event `stopEvent` (98 or 99).
     bool Follow(const std::string& walkthroughPath, int stopEvent);
     const AutopilotStats& stats() const { return stats_; }
+    // Writes every key it gives into `replay` as replay lines, so that the
+    // real program plays the same game from a file. A lost scripted battle is
+    // then played again as a player would: slot 1 is saved before every talk
+    // and continued from the title.
+    void RecordTo(std::string* replay) { replay_ = replay; }
+    // Answers wrong in the first scripted battle, so that the hero loses it once.
+    void LoseFirstScriptedBattle() { loseScripted_ = true; }
+    // The tick of the talk that began the last scripted battle so far (-1: none).
+    int64_t lastScriptedTalkTick() const { return lastScriptedTalk_; }
 
  private:
     bool WalkTo(int map, int x, int y);
@@ -55,6 +64,12 @@ class Autopilot {
     bool Heal();
     bool MenuKey(int key);
     int Draw(int n);
+    // A key given to the game (and written into the recording).
+    void Key(int key);
+    // As GameDriver::Press, through Key.
+    bool Press(int key);
+    bool SaveSlot1();
+    bool ContinueSlot1();
 
     GameDriver& game_;
     int accuracy_;
@@ -64,6 +79,10 @@ class Autopilot {
     int stopEvent_ = 98;
     int line_ = 0;
     int fightMap_ = 0, fightX_ = 0, fightY_ = 0;
+    std::string* replay_ = nullptr;
+    bool loseScripted_ = false;
+    int scriptedBattles_ = 0;
+    int64_t lastScriptedTalk_ = -1;
 };
 
 }  // namespace zqtest

@@ -3,20 +3,13 @@
 #include <cstring>
 #include <set>
 
+#include "data/bank/bank_reader.h"
 #include "data/files/data_files.h"
+#include "data/files/file_io.h"
 #include "data/files/missed_file.h"
 #include "data/files/sjis.h"
 
 namespace {
-
-const char* const kFieldNames[] = {
-    "question", "right answer", "wrong answer 1", "wrong answer 2", "wrong answer 3", "category", "note"};
-
-// A first line naming the columns is skipped, in English or Japanese.
-bool IsHeader(const std::vector<std::string>& fields) {
-    static const std::set<std::string> names = {"question", "Question", "問題", "設問", "質問"};
-    return !fields.empty() && names.count(Trim(fields[0])) > 0;
-}
 
 std::string BaseName(const std::string& path) {
     size_t slash = path.find_last_of('/');
@@ -28,116 +21,65 @@ std::string BaseName(const std::string& path) {
 bool IsFanFile(const std::string& path) { return BaseName(path) == "fan.tsv"; }
 
 void BankBuilder::AddLines(const std::string& file, const std::vector<std::string>& lines, bool fan) {
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const std::string& line = lines[i];
-        // Only a whole line is a comment here: answers may hold a '#'.
-        if (Trim(line).empty() || line[0] == '#') continue;
-        std::vector<std::string> fields = SplitTabs(line);
-        if (i == 0 && IsHeader(fields)) continue;
-        AddRow(file, static_cast<int>(i) + 1, fields, fan);
-    }
-    lastFile_ = file;
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    AddText(file, text, fan);
     lastLine_ = static_cast<int>(lines.size());
 }
 
-bool BankBuilder::AddFile(const std::string& path) {
-    std::vector<std::string> lines;
-    if (!ReadSourceLines(path, &lines, errors_)) return false;
-    AddLines(path, lines, IsFanFile(path));
-    return true;
-}
-
-void BankBuilder::AddRow(const std::string& file, int line, const std::vector<std::string>& fields,
-                         bool fan) {
-    auto fail = [&](const std::string& message) { errors_->Add(file, line, message); };
-    if (fields.size() < 6 || fields.size() > 7) {
-        fail(
-            "expected 6 or 7 tab-separated columns (question, right answer, three wrong answers, "
-            "category, note), found " +
-            std::to_string(fields.size()));
+void BankBuilder::AddText(const std::string& file, std::string_view bytes, bool fan) {
+    // The rows, their conversions and the checks of each row are the game's
+    // own bank reader's; what only the world's bank needs is checked here.
+    BankRows rows = ReadBankRows(bytes);
+    lastFile_ = file;
+    lastLine_ = 0;
+    if (!rows.refused.empty()) {
+        errors_->Add(file, 0, rows.refused);
         return;
     }
-    // The note may stay empty: it is a remark for the authors and never stored.
-    bool bad = false;
-    for (int f = 0; f < 6; ++f) {
-        if (Trim(fields[f]).empty()) {
-            fail("empty " + std::string(kFieldNames[f]));
-            bad = true;
-        }
-    }
-    if (bad) return;
-
-    std::string sjis[5];
-    for (int f = 0; f < 5; ++f) {
-        std::string why;
-        if (!ToSjis(fields[f], &sjis[f], &why)) {
-            fail(std::string(kFieldNames[f]) + ": " + why);
-            bad = true;
+    std::vector<std::string> reasons;
+    for (const BankRow& row : rows.rows) {
+        lastLine_ = row.line;
+        auto fail = [&](const std::string& message) { errors_->Add(file, row.line, message); };
+        reasons.clear();
+        Row r{};
+        const bool good = MakeBankQuestion(row, &r.plain, &reasons);
+        for (const std::string& why : reasons) fail(why);
+        if (row.columns > kBankColumns)
+            fail("列が多すぎます（" + std::to_string(row.columns) +
+                 " 列。問題、正解、誤答1〜3、分野、出典の 7 列まで）");
+        // The world's general questions are spread over categories, so
+        // each of its rows names one.
+        r.category = Trim(row.field[kColCategory]);
+        if (row.present[kColWrong3] && r.category.empty())
+            fail(row.present[kColCategory] ? "分野が空です" : "分野の列がありません");
+        if (!good || row.columns > kBankColumns || r.category.empty()) continue;
+        const std::string question(r.plain.question, strnlen(r.plain.question, sizeof r.plain.question));
+        auto dup = seen_.find(question);
+        if (dup != seen_.end()) {
+            fail("同じ問題が " + dup->second + " にもあります");
             continue;
         }
-        // The bank stores every byte shifted up by K; a byte that would
-        // become 0 would end the text early, so it cannot be stored.
-        for (size_t k = 0; k < sjis[f].size(); ++k) {
-            if (static_cast<unsigned char>(sjis[f][k] + kQuizShift) == 0) {
-                size_t start = k;
-                if (k > 0 && SjisCharLength(static_cast<unsigned char>(sjis[f][k - 1])) == 2) start = k - 1;
-                fail(std::string(kFieldNames[f]) + ": the character " +
-                     Quote(SjisToUtf8(sjis[f].substr(start, k - start + 1))) +
-                     " cannot be stored in the question bank");
-                bad = true;
-                break;
-            }
+        seen_[question] = file + ":" + std::to_string(row.line);
+        if (fan) {
+            fan_.push_back(r);
+        } else {
+            general_.push_back(r);
+            categories_[r.category] += 1;
         }
     }
-    if (bad) return;
+}
 
-    std::string half;
-    if (!AllFullWidth(sjis[0], &half)) {
-        fail("question: half-width character " + Quote(half) +
-             "; a question takes full-width characters only");
-        bad = true;
+bool BankBuilder::AddFile(const std::string& path) {
+    std::vector<uint8_t> bytes;
+    std::string err;
+    if (!ReadFileBytes(path, &bytes, &err)) {
+        errors_->Add(path, 0, err);
+        return false;
     }
-    int chars = SjisCharCount(sjis[0]);
-    if (chars > kMaxQuestionChars) {
-        fail("question: " + std::to_string(chars) + " characters, at most " +
-             std::to_string(kMaxQuestionChars));
-        bad = true;
-    }
-    for (int f = 1; f < 5; ++f) {
-        if (static_cast<int>(sjis[f].size()) > kMaxAnswerBytes) {
-            fail(std::string(kFieldNames[f]) + ": " + std::to_string(sjis[f].size()) + " bytes, at most " +
-                 std::to_string(kMaxAnswerBytes) + " (14 full-width characters)");
-            bad = true;
-        }
-    }
-    for (int a = 1; a < 5; ++a) {
-        for (int b = a + 1; b < 5; ++b) {
-            if (sjis[a] == sjis[b]) {
-                fail(std::string(kFieldNames[a]) + " and " + kFieldNames[b] +
-                     " are the same: " + Quote(fields[a]));
-                bad = true;
-            }
-        }
-    }
-    auto dup = seen_.find(sjis[0]);
-    if (dup != seen_.end()) {
-        fail("question already asked at " + dup->second);
-        bad = true;
-    } else {
-        seen_[sjis[0]] = file + ":" + std::to_string(line);
-    }
-    if (bad) return;
-
-    Row row{};
-    std::memcpy(row.plain.question, sjis[0].data(), sjis[0].size());
-    for (int a = 0; a < 4; ++a) std::memcpy(row.plain.answer[a], sjis[a + 1].data(), sjis[a + 1].size());
-    row.category = Trim(fields[5]);
-    if (fan) {
-        fan_.push_back(row);
-    } else {
-        general_.push_back(row);
-        categories_[row.category] += 1;
-    }
+    AddText(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+            IsFanFile(path));
+    return true;
 }
 
 bool BankBuilder::Finish(Bank* out) {
@@ -216,35 +158,13 @@ std::string ListBank(const QUIZ_ST* records, int count) {
 
 bool BankFromMissed(const std::vector<QUIZ_ST>& used, const std::string& missedPath, Bank* out,
                     std::vector<std::string>* notes, std::string* err) {
-    std::map<std::string, size_t> byText;  // Shift-JIS question -> its record in `used`
-    for (size_t i = 0; i < used.size(); ++i) {
-        const QUIZ_ST& q = used[i];
-        if (q.question[0] != 0)
-            byText.emplace(std::string(q.question, strnlen(q.question, sizeof q.question)), i);
-    }
-    std::set<size_t> taken;
-    out->records.clear();
-    auto note = [&](long line, const std::string& text) {
-        notes->push_back(missedPath + ":" + std::to_string(line) + ": " + text);
-    };
-    const bool read = ReadMissedFile(
-        missedPath,
-        [&](long line, const MissedQuestion* m) {
-            if (m == nullptr) {
-                note(line, "damaged line skipped");
-                return;
-            }
-            std::string sjis;
-            std::string why;
-            auto found = ToSjis(m->question, &sjis, &why) ? byText.find(sjis) : byText.end();
-            if (found == byText.end()) {
-                note(line, "question not in the bank, skipped: " + Quote(m->question));
-                return;
-            }
-            if (taken.insert(found->second).second) out->records.push_back(used[found->second]);
-        },
-        err);
-    if (!read) return false;
+    // The game plays a missed list with the same code.
+    std::vector<MissedSkip> skipped;
+    if (!QuestionsFromMissed(used, missedPath, &out->records, &skipped, err)) return false;
+    for (const MissedSkip& s : skipped)
+        notes->push_back(
+            missedPath + ":" + std::to_string(s.line) + ": " +
+            (s.damaged ? "damaged line skipped" : "question not in the bank, skipped: " + Quote(s.question)));
     if (out->records.empty()) {
         *err = missedPath + ": no question of it was found in the bank";
         return false;

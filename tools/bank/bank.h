@@ -4,6 +4,7 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "content/source_text.h"
@@ -15,9 +16,6 @@ struct Bank {
     int generalCount = 0;
 };
 
-// Limits a question has to fit the battle window and its record.
-constexpr int kMaxQuestionChars = 66;
-constexpr int kMaxAnswerBytes = 28;
 // Spread of the general questions over categories, so the normal mode does
 // not feel like one subject.
 constexpr int kMinGeneralCategories = 12;
@@ -28,7 +26,9 @@ class BankBuilder {
  public:
     // A sample bank (the tiny example world's) skips the category spread.
     BankBuilder(ErrorList* errors, bool sample) : errors_(errors), sample_(sample) {}
-    // Rows of one TSV file; fan rows always go before the general ones.
+    // Rows of one bank file (what the game's bank reader reads: TSV or CSV,
+    // UTF-8, UTF-16 or Shift-JIS); fan rows always go before the general ones.
+    void AddText(const std::string& file, std::string_view bytes, bool fan);
     void AddLines(const std::string& file, const std::vector<std::string>& lines, bool fan);
     bool AddFile(const std::string& path);  // fan when the file is named fan.tsv
     // Checks what needs all rows (count, categories) and fills *out.
@@ -39,7 +39,6 @@ class BankBuilder {
         QUIZ_ST plain;
         std::string category;
     };
-    void AddRow(const std::string& file, int line, const std::vector<std::string>& fields, bool fan);
 
     ErrorList* errors_;
     bool sample_;

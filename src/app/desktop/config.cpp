@@ -89,6 +89,9 @@ void ParseConfig(const std::string& text, DesktopConfig* cfg, std::vector<std::s
             (lname == "pause_unfocused" ? cfg->pauseUnfocused
              : lname == "left_stick"    ? cfg->leftStick
                                         : cfg->fullscreen) = n == 1;
+        } else if (lname == "bank") {
+            // A path may hold '#', so the whole rest of the line is the path.
+            cfg->bank = Trim(line.substr(line.find('=') + 1));
         } else if (lname == "zoom") {
             if (!ParseNumber(value, 1, 16, &n)) {
                 warnings->push_back(where + name + " wants 1 to 16, not '" + value + "'");

@@ -8,6 +8,8 @@
 //   left_stick = 1             0 or 1, the left stick as the arrow keys
 //   fullscreen = 0             0 or 1, start in fullscreen
 //   zoom = 2                   1..16, the window's size as a whole factor
+//   bank = /home/me/quiz.csv   the question bank last chosen (the whole rest of
+//                              the line, '#' included); empty: the standard questions
 //   key W = UP                 a keyboard key (its SDL name) gives a game key
 //   key Escape = NONE          the key does nothing
 //   button start = ESC         a controller button (its SDL name)
@@ -27,7 +29,8 @@ struct DesktopConfig {
     bool pauseUnfocused = false;
     bool leftStick = true;
     bool fullscreen = false;
-    int zoom = 0;  // 0: not set
+    int zoom = 0;      // 0: not set
+    std::string bank;  // the question bank the player last chose; "" for none
     // Name of the key or button and the game key it gives (0 = nothing), in
     // the order of the file; a later line for the same name wins.
     std::vector<std::pair<std::string, int>> keys;

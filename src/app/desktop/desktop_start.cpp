@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "app/bank_play.h"
 #include "app/desktop/config.h"
 #include "app/desktop/missed_list.h"
 #include "app/desktop/paths.h"
@@ -82,9 +83,11 @@ const std::string& SaveFolderInUse() { return inUse; }
 bool PrepareDesktop(Options* opt, const std::string& programDir, int* exitCode) {
     const DesktopEnv env = DesktopEnv::FromProcess();
     if (opt->dataDir.empty()) opt->dataDir = FindDataDirectory(programDir);
+    const bool installed = IsInstalledDataDirectory(programDir, opt->dataDir);
 
     std::string saveDir, note, error;
-    if (!ChooseSaveDirectory(opt->dataDir, opt->saveDir, env, &saveDir, &note, &error)) {
+    if (!ChooseSaveDirectory(opt->dataDir, opt->saveDir, env, &saveDir, &note, &error, DirectoryWritable,
+                             installed)) {
         zq_os::ShowFatalError(error);
         *exitCode = 2;
         return true;
@@ -146,6 +149,8 @@ bool PrepareDesktop(Options* opt, const std::string& programDir, int* exitCode) 
     s.soundVolume = cfg.soundVolume;
     s.pauseUnfocused = cfg.pauseUnfocused;
     s.screenshotDir = PicturesDirectory(env) + "zentoquest/";
+    s.banksDir = saveDir + "banks/";
+    s.missedFile = saveDir + "missed.tsv";
     // What the settings overlay changes in the window stays for the next
     // start; a config that cannot be written costs only that.
     s.remember = [configPath](const std::string& name, const std::string& value) {
@@ -154,6 +159,19 @@ bool PrepareDesktop(Options* opt, const std::string& programDir, int* exitCode) 
             Warn("cannot remember " + name + " in " + configPath + (why.empty() ? "" : ": " + why));
     };
     if (!opt->scaleGiven && cfg.zoom > 0) opt->platform.scale = cfg.zoom;
+    // The question bank: one named for this start, a file dropped onto the
+    // program (asked first), or the one chosen last time.
+    if (!opt->bank.empty())
+        SetStartBank(opt->bank, StartBank::Given);
+    else if (!opt->offeredFile.empty())
+        SetStartBank(opt->offeredFile, StartBank::Offered);
+    else if (!cfg.bank.empty())
+        SetStartBank(cfg.bank, StartBank::Remembered);
+    SetBankMemory([configPath](const std::string& path) {
+        std::string why;
+        if (!WriteConfigValue(configPath, "bank", path, &why))
+            Warn("cannot remember the question bank in " + configPath + (why.empty() ? "" : ": " + why));
+    });
     if (cfg.fullscreen) opt->platform.fullscreen = true;
     for (const std::string& name : UnknownDesktopBindings(s))
         Warn(configPath + ": no key or controller button is called '" + name + "'");

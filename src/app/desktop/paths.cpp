@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -58,6 +59,20 @@ std::string FindDataDirectory(const std::string& programDir) {
     return programDir;
 }
 
+bool IsInstalledDataDirectory(const std::string& programDir, const std::string& dataDir) {
+    const std::string data = WithSlash(dataDir);
+    for (const char* share : {"share/zentoquest/", "share/games/zentoquest/"}) {
+        const std::string installed = Parent(programDir) + share;
+        if (data == installed) return true;
+        // The same folder named another way (--data-dir /usr/share/../share/...).
+        std::error_code ec;
+        if (zq_os::IsDirectory(data) && zq_os::IsDirectory(installed) &&
+            std::filesystem::equivalent(data, installed, ec) && !ec)
+            return true;
+    }
+    return false;
+}
+
 std::string UserDataDirectory(const DesktopEnv& env) {
     if (!env.systemDataDir.empty()) return WithSlash(env.systemDataDir);
     return BaseDir(env.xdgDataHome, env.home, ".local/share/") + "zentoquest/";
@@ -106,7 +121,7 @@ bool DirectoryWritable(const std::string& dir) { return zq_os::DirectoryWritable
 
 bool ChooseSaveDirectory(const std::string& dataDir, const std::string& saveDirOption, const DesktopEnv& env,
                          std::string* dir, std::string* note, std::string* error,
-                         bool (*writable)(const std::string&)) {
+                         bool (*writable)(const std::string&), bool installed) {
     note->clear();
     if (!saveDirOption.empty()) {
         *dir = WithSlash(saveDirOption);
@@ -118,7 +133,7 @@ bool ChooseSaveDirectory(const std::string& dataDir, const std::string& saveDirO
     }
     // The save is replaced by writing a new file beside it and renaming it,
     // so it is the directory that must be writable, not only the file.
-    if (writable(dataDir)) {
+    if (!installed && writable(dataDir)) {
         *dir = dataDir;
         return true;
     }
@@ -133,7 +148,8 @@ bool ChooseSaveDirectory(const std::string& dataDir, const std::string& saveDirO
         std::vector<uint8_t> bytes;
         std::string why;
         if (ReadFileBytes(beside, &bytes, &why, 1 << 20) && ReplaceFile(user + "KTSAVE.BIN", bytes, &why)) {
-            *note = "the program's folder is read-only; the save " + beside + " now lives in " + user;
+            *note = std::string(installed ? "the game is installed" : "the program's folder is read-only") +
+                    "; the save " + beside + " now lives in " + user;
         } else {
             *error = "cannot copy the save " + beside + " to " + user + ": " + why;
             return false;

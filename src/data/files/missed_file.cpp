@@ -3,8 +3,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <set>
 #include <vector>
 
+#include "data/files/sjis.h"
 #include "platform/os/os.h"
 
 namespace {
@@ -91,4 +94,33 @@ bool ReadMissedFile(const std::string& path,
     std::fclose(f);
     if (failed && err) *err = path + ": read error";
     return !failed;
+}
+
+bool QuestionsFromMissed(const std::vector<QUIZ_ST>& used, const std::string& path, std::vector<QUIZ_ST>* out,
+                         std::vector<MissedSkip>* skipped, std::string* err) {
+    std::map<std::string, size_t> byText;  // Shift-JIS question -> its record in `used`
+    for (size_t i = 0; i < used.size(); ++i) {
+        const QUIZ_ST& q = used[i];
+        if (q.question[0] != 0)
+            byText.emplace(std::string(q.question, strnlen(q.question, sizeof q.question)), i);
+    }
+    std::set<size_t> taken;
+    out->clear();
+    return ReadMissedFile(
+        path,
+        [&](long line, const MissedQuestion* m) {
+            if (m == nullptr) {
+                skipped->push_back({line, true, {}});
+                return;
+            }
+            bool ok = false;
+            const std::string sjis = Utf8ToSjis(m->question, &ok);
+            const auto found = ok ? byText.find(sjis) : byText.end();
+            if (found == byText.end()) {
+                skipped->push_back({line, false, m->question});
+                return;
+            }
+            if (taken.insert(found->second).second) out->push_back(used[found->second]);
+        },
+        err);
 }

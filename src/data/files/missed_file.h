@@ -6,6 +6,9 @@
 
 #include <functional>
 #include <string>
+#include <vector>
+
+#include "data/records.h"
 
 struct MissedQuestion {
     std::string date;         // "YYYY-MM-DD HH:MM:SS", local time
@@ -35,3 +38,19 @@ bool ParseMissedLine(std::string line, MissedQuestion* out);
 // the file cannot be opened or read.
 bool ReadMissedFile(const std::string& path,
                     const std::function<void(long line, const MissedQuestion* q)>& each, std::string* err);
+
+// What a missed list holds that cannot be played again: a damaged line, or a
+// question (UTF-8) the bank it is looked up in does not have.
+struct MissedSkip {
+    long line = 0;
+    bool damaged = false;
+    std::string question;
+};
+
+// The questions of a missed list, each found by its exact text in `used` (the
+// questions the game was played with) and taken whole from there, with the
+// right and wrong answers the list does not hold. A question missed twice
+// comes once, in the order first missed. False with *err when the file cannot
+// be read; an empty *out when none of it was found.
+bool QuestionsFromMissed(const std::vector<QUIZ_ST>& used, const std::string& path, std::vector<QUIZ_ST>* out,
+                         std::vector<MissedSkip>* skipped, std::string* err);

@@ -116,6 +116,14 @@ class BrowserBackend : public SdlEventBackend {
             gPadKeys.pop_front();
             GameKey(vk, SDLK_UNKNOWN);
         }
+        // A bank from the page waits while a box is open, like a drop.
+        BankChoice which;
+        std::string path;
+        if (!form_->closed && !box_ && TakeOfferedBank(&which, &path)) {
+            overlay_.Close();
+            forceRedraw_ = true;
+            OfferBank(*form_, which, path);
+        }
     }
 
     // One animation frame: input, the ticks that fell due, the picture.
