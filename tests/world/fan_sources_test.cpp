@@ -80,9 +80,10 @@ TEST(FanSources, EveryAnswerIsToldWhereEveryRouteCanHearIt) {
     const StoryWorld& world = story.world();
 
     FanRules rules;
-    rules.optionalFlags = {40, 42, 50};  // ゴブリン親分, the 大ダコ, the hermit's riddle
-    rules.lateFlag = 43;                 // the rock giant falls
-    rules.endFlag = 49;                  // the witch falls
+    // ゴブリン親分, the 大ダコ, the shadow (nothing needs it beaten), the hermit's riddle
+    rules.optionalFlags = {40, 42, 45, 50};
+    rules.lateFlag = 43;  // the rock giant falls
+    rules.endFlag = 49;   // the witch falls
     for (int item : world.chestItems)
         if (item > 0) rules.fieldItems.push_back(item);
     rules.usedItems = {10, 28};  // the 勾玉 at the lake, the key at the door
