@@ -198,7 +198,7 @@ TEST(BankReader, FourMegabytesAreReadOneByteMoreIsRefusedAtOnce) {
 
 TEST(BankReader, BinaryFilesAreRefusedAtOnce) {
     const std::string png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10", 20);
-    const std::string noBom("q\0u\0e\0s\0t\0i\0o\0n\0,\0a\0\n\0", 24);
+    const std::string noBom("q\0u\0e\0s\0t\0i\0o\0n\0,\0a\0\n\0", 22);
     const std::string noise = "\x80\xA0\xFD\xFE\xFF\x01\x02\x03,\x85,\x86,\xFF,\xFE\n";
     for (const std::string& bytes : {png, noBom, noise}) {
         const BankReadResult r = ReadQuestionBank(bytes);
