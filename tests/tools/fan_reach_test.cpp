@@ -9,20 +9,9 @@
 #include "content/script_source.h"
 #include "content/source_text.h"
 #include "content/story_reach.h"
+#include "support/text_lines.h"
 
 namespace {
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> out;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        out.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return out;
-}
 
 TEST(FanReach, TellsFairPagesFromMissableOnes) {
     // Map 2: a corridor from the start (54, 55) to the east; people stand

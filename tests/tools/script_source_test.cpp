@@ -7,20 +7,9 @@
 #include <vector>
 
 #include "data/files/sjis.h"
+#include "support/text_lines.h"
 
 namespace {
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> out;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        out.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return out;
-}
 
 ScriptSource Compile(const std::string& text, int number, ErrorList* errors) {
     ScriptSource s;

@@ -17,20 +17,9 @@
 #include "field/map_drawing.h"
 #include "field/map_event.h"
 #include "support/game_driver.h"
+#include "support/text_lines.h"
 
 namespace {
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> out;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        out.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return out;
-}
 
 TEST(StoryReach, FindsEachKindOfDeadPage) {
     // Map 2 only: the start, a short corridor and four people around it;

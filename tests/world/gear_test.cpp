@@ -9,21 +9,10 @@
 
 #include "content/script_source.h"
 #include "content/story_reach.h"
+#include "support/text_lines.h"
 #include "world/real_story.h"
 
 namespace {
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> out;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        out.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return out;
-}
 
 TEST(Gear, FindsEverySourceThatCanComeAfterAStrongerOne) {
     // Map 2 only: the start, two chests and four people along a corridor.
