@@ -24,7 +24,8 @@ fi
 cmake --build "$root/build" -j"$jobs" --target zq_data zq_example_data zentoquest
 
 cmake -S "$root" -B "$root/build-windows" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
-  -DCMAKE_BUILD_TYPE=Release -DZQ_BUILD_BENCH=OFF -DZQ_WINDOWS_DEPS="$prefix" -DZQ_HOST_BUILD="$root/build"
+  -DCMAKE_BUILD_TYPE=Release -DZQ_BUILD_BENCH=OFF -DZQ_WINDOWS_DEPS="$prefix" -DZQ_HOST_BUILD="$root/build" \
+  -DZQ_WINDOWS_UNIT_TESTS=ON
 cmake --build "$root/build-windows" -j"$jobs"
 
 version=$(sed -n 's/^project(zentoquest VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")

@@ -103,7 +103,7 @@ std::string KeyNameOf(int code) {
 BackendBase::BackendBase(const PlatformOptions& opt, std::vector<InputEvent> replay)
     : opt_(opt), replay_(std::move(replay)) {
     startWall_ = opt.hasClock ? opt.clockSeconds : static_cast<int64_t>(std::time(nullptr));
-    if (!opt.recordFile.empty()) record_ = zq_os::OpenFile(opt.recordFile, "w");
+    if (!opt.recordFile.empty()) record_ = zq_os::OpenFile(opt.recordFile, "wb");
 }
 
 BackendBase::~BackendBase() {

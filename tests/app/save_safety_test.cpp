@@ -1,12 +1,7 @@
 // Saving that never lies and never clobbers: a save the disk refuses shows
 // the failure and leaves the slots as the file holds them, and a second game
 // on the same save folder does not start while the first keeps its slots.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstring>
@@ -25,9 +20,8 @@
 #include "platform/save_lock.h"
 #include "support/game_driver.h"
 #include "support/headless.h"
+#include "support/process.h"
 #include "support/recorded_keys.h"
-
-extern char** environ;
 
 namespace {
 
@@ -147,7 +141,7 @@ struct Outcome {
 
 std::vector<std::string> GameArgs(const std::string& data, const std::string& save,
                                   const std::string& extra) {
-    std::vector<std::string> args = {std::string(ZQ_BIN_DIR) + "/zentoquest",
+    std::vector<std::string> args = {zqtest::BuiltProgram("zentoquest"),
                                      "--headless",
                                      "--clock",
                                      "1700000000",
@@ -167,30 +161,9 @@ std::vector<std::string> GameArgs(const std::string& data, const std::string& sa
     return args;
 }
 
-pid_t Spawn(const std::vector<std::string>& args, const std::string& errFile) {
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
-}
-
-int Wait(pid_t pid) {
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
 Outcome RunToEnd(const std::vector<std::string>& args, const std::string& errFile) {
     Outcome r;
-    const pid_t pid = Spawn(args, errFile);
-    if (pid > 0) r.code = Wait(pid);
+    r.code = zqtest::Run(args, zqtest::kNoOutput, errFile);
     r.err = ReadText(errFile);
     return r;
 }
@@ -215,16 +188,10 @@ TEST(SaveSafety, ASecondGameOnTheSameSaveFolderDoesNotStartAndTheFirstKeepsItsSl
 
     // The first game saves and then plays on for as long as it is left
     // running, until it is ended by a signal.
-    const pid_t first =
-        Spawn(GameArgs(data, save, "--input " + replays[0] + " --ticks 100000000000"), data + "first.err");
-    ASSERT_GT(first, 0);
     // However the test ends, the first game does not outlive it.
-    struct Reaper {
-        pid_t pid;
-        ~Reaper() {
-            if (pid > 0 && kill(pid, SIGKILL) == 0) waitpid(pid, nullptr, 0);
-        }
-    } reaper{first};
+    zqtest::Process first;
+    ASSERT_TRUE(first.Start(GameArgs(data, save, "--input " + replays[0] + " --ticks 100000000000"),
+                            zqtest::kNoOutput, data + "first.err"));
     std::vector<uint8_t> firstSave;
     for (int i = 0; i < 600 && (firstSave.size() != 2048 || firstSave[0] == 0); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -247,11 +214,11 @@ TEST(SaveSafety, ASecondGameOnTheSameSaveFolderDoesNotStartAndTheFirstKeepsItsSl
     EXPECT_NE(settings.err.find("already running"), std::string::npos) << settings.err;
     EXPECT_EQ(ReadBytes(save + "KTSAVE.BIN"), firstSave) << "the first game's slots, byte for byte";
 
-    // The system lets go of the lock when the game is ended by a signal (a
-    // headless game ends on SIGTERM as any program does): the next start runs.
-    ASSERT_EQ(kill(first, SIGTERM), 0);
-    EXPECT_EQ(Wait(first), 128 + SIGTERM);
-    reaper.pid = -1;
+    // The system lets go of the lock when the game is ended from outside (a
+    // headless game ends on SIGTERM as any program does; on Windows it is
+    // stopped the hard way): the next start runs.
+    ASSERT_TRUE(first.Terminate());
+    EXPECT_EQ(first.Wait(), zqtest::kTerminated);
     const Outcome next = RunToEnd(GameArgs(data, save, "--ticks 5"), data + "next.err");
     EXPECT_EQ(next.code, 0) << next.err;
     EXPECT_EQ(ReadBytes(save + "KTSAVE.BIN"), firstSave);

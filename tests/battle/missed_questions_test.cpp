@@ -17,12 +17,12 @@
 
 #include "app/desktop/missed_list.h"
 #include "app/game_state.h"
-#include "bank/bank.h"
 #include "data/files/data_files.h"
 #include "data/files/file_io.h"
 #include "data/files/missed_file.h"
 #include "data/files/sjis.h"
 #include "support/game_driver.h"
+#include "support/process.h"
 #include "support/recorded_keys.h"
 
 namespace {
@@ -43,11 +43,6 @@ std::vector<std::string> Lines(const std::string& text) {
     }
     if (start < text.size()) out.push_back(text.substr(start));
     return out;
-}
-
-int Shell(const std::string& cmd) {
-    const int status = std::system(cmd.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 std::vector<QUIZ_ST> ReadBank(const std::string& path) {
@@ -118,11 +113,19 @@ TEST(MissedQuestions, ThreeWrongAnswersAndATimeOutMakeFourLinesAndABankTheGameLo
     std::ofstream(data + "replay.txt") << replay;
 
     // The real program on the same keys writes the same list beside its save.
-    const std::string game = std::string(ZQ_BIN_DIR) +
-                             "/zentoquest --headless --clock 1700000000 --data-dir " + data + " --save-dir " +
-                             save;
-    ASSERT_EQ(
-        Shell(game + " --input " + data + "replay.txt --ticks " + std::to_string(ticks) + " 2>/dev/null"), 0);
+    const std::vector<std::string> game = {zqtest::BuiltProgram("zentoquest"),
+                                           "--headless",
+                                           "--clock",
+                                           "1700000000",
+                                           "--data-dir",
+                                           data,
+                                           "--save-dir",
+                                           save};
+    auto with = [](std::vector<std::string> args, std::initializer_list<std::string> more) {
+        args.insert(args.end(), more);
+        return args;
+    };
+    ASSERT_EQ(zqtest::Run(with(game, {"--input", data + "replay.txt", "--ticks", std::to_string(ticks)})), 0);
     const std::string list = ReadText(save + "missed.tsv");
     EXPECT_EQ(list, ReadText(data + "here.tsv"));
     const std::vector<std::string> lines = Lines(list);
@@ -153,14 +156,16 @@ TEST(MissedQuestions, ThreeWrongAnswersAndATimeOutMakeFourLinesAndABankTheGameLo
     }
 
     const std::string printed = data + "printed.txt";
-    ASSERT_EQ(Shell(game + " --missed >" + printed), 0);
+    ASSERT_EQ(zqtest::Run(with(game, {"--missed"}), printed), 0);
     EXPECT_NE(ReadText(printed).find("間違えた問題：4 問"), std::string::npos) << ReadText(printed);
 
     // The bank of what was missed, in a copy of the game's folder.
-    const std::string mine = zqtest::CopyExampleData();
     const std::string tool = std::string(ZQ_BIN_DIR) + "/../tools/zq-bank";
-    ASSERT_EQ(Shell(tool + " --from-missed " + save + "missed.tsv --bank " + data + "QZ.DAT --out " + mine +
-                    "QZ.DAT --kt " + mine + "KT.DAT >/dev/null"),
+    if (!fs::exists(tool))
+        GTEST_SKIP() << "zq-bank runs on the build machine only, " << tool << " is not built here";
+    const std::string mine = zqtest::CopyExampleData();
+    ASSERT_EQ(zqtest::Run({tool, "--from-missed", save + "missed.tsv", "--bank", data + "QZ.DAT", "--out",
+                           mine + "QZ.DAT", "--kt", mine + "KT.DAT"}),
               0);
     zqtest::GameDriver again;
     ASSERT_TRUE(again.Start(mine)) << again.error();
@@ -173,9 +178,9 @@ TEST(MissedQuestions, ThreeWrongAnswersAndATimeOutMakeFourLinesAndABankTheGameLo
         for (const QUIZ_ST& r : used) same |= std::memcmp(&r, &q, sizeof q) == 0;
         EXPECT_TRUE(same) << "the wrong answers come from the bank the game used";
     }
-    EXPECT_EQ(Shell(std::string(ZQ_BIN_DIR) + "/zentoquest --headless --ticks 20 --data-dir " + mine +
-                    " 2>/dev/null"),
-              0);
+    EXPECT_EQ(
+        zqtest::Run({zqtest::BuiltProgram("zentoquest"), "--headless", "--ticks", "20", "--data-dir", mine}),
+        0);
 }
 
 TEST(MissedQuestions, AppendingNeverReadsTheListAndSurvivesDamage) {
@@ -195,7 +200,7 @@ TEST(MissedQuestions, AppendingNeverReadsTheListAndSurvivesDamage) {
     };
     for (const Case& c : cases) {
         const std::string path = dir + c.name + ".tsv";
-        if (!c.before.empty()) std::ofstream(path) << c.before;
+        if (!c.before.empty()) std::ofstream(path, std::ios::binary) << c.before;
         ASSERT_TRUE(AppendText(path, MissedHeader(), line, nullptr)) << c.name;
         EXPECT_EQ(ReadText(path), c.after) << c.name;
     }
@@ -210,9 +215,9 @@ TEST(MissedQuestions, AppendingNeverReadsTheListAndSurvivesDamage) {
 
     // Reading skips what is damaged and names how much.
     const std::string damaged = dir + "damaged.tsv";
-    std::ofstream(damaged) << MissedHeader() << line << "garbage without columns\n"
-                           << std::string(100000, 'x') << "\n\n"
-                           << line << "2026-01-02\tファン\t途中で";
+    std::ofstream(damaged, std::ios::binary) << MissedHeader() << line << "garbage without columns\n"
+                                             << std::string(100000, 'x') << "\n\n"
+                                             << line << "2026-01-02\tファン\t途中で";
     std::FILE* out = std::tmpfile();
     std::FILE* err = std::tmpfile();
     EXPECT_EQ(PrintMissedList(damaged, out, err), 0);
@@ -227,37 +232,6 @@ TEST(MissedQuestions, AppendingNeverReadsTheListAndSurvivesDamage) {
     EXPECT_NE(shown.find("間違えた問題：2 問"), std::string::npos) << shown;
     EXPECT_NE(shown.find("問題　問 い"), std::string::npos) << shown;
     EXPECT_NE(complaint.find("3 damaged lines"), std::string::npos) << complaint;
-}
-
-TEST(MissedQuestions, TheBankToolKeepsEachQuestionOnceAndNamesWhatItSkips) {
-    const std::string dir = zqtest::CopyExampleData();
-    std::vector<QUIZ_ST> used(3);
-    for (int i = 0; i < 3; ++i) {
-        std::snprintf(used[i].question, sizeof used[i].question, "%s%d", SJ("問題その"), i);
-        for (int a = 0; a < 4; ++a) std::snprintf(used[i].answer[a], 40, "%d-%d", i, a);
-    }
-    auto row = [](const std::string& question) {
-        return FormatMissedLine({"2026-01-02 03:04:05", kMissedModeNormal, question, "?", "?"});
-    };
-    std::ofstream(dir + "m.tsv") << MissedHeader() << row("問題その2") << row("問題その0") << row("問題その2")
-                                 << row("よその問題") << "broken\n";
-    Bank bank;
-    std::vector<std::string> notes;
-    std::string err;
-    ASSERT_TRUE(BankFromMissed(used, dir + "m.tsv", &bank, &notes, &err)) << err;
-    ASSERT_EQ(bank.records.size(), 2u);
-    EXPECT_EQ(std::memcmp(&bank.records[0], &used[2], sizeof(QUIZ_ST)), 0);
-    EXPECT_EQ(std::memcmp(&bank.records[1], &used[0], sizeof(QUIZ_ST)), 0);
-    EXPECT_EQ(bank.fanCount, 0);
-    EXPECT_EQ(bank.generalCount, 2);
-    ASSERT_EQ(notes.size(), 2u);
-    EXPECT_NE(notes[0].find(":5: question not in the bank"), std::string::npos) << notes[0];
-    EXPECT_NE(notes[1].find(":6: damaged line"), std::string::npos) << notes[1];
-
-    std::ofstream(dir + "none.tsv") << MissedHeader() << row("よその問題");
-    EXPECT_FALSE(BankFromMissed(used, dir + "none.tsv", &bank, &notes, &err));
-    EXPECT_NE(err.find("no question"), std::string::npos) << err;
-    EXPECT_FALSE(BankFromMissed(used, dir + "absent.tsv", &bank, &notes, &err));
 }
 
 }  // namespace

@@ -5,11 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "data/files/file_io.h"
 #include "data/files/sjis.h"
 
 namespace {
@@ -248,8 +247,12 @@ TEST(BankReader, TheShippedTemplateAndExamplePlay) {
         size_t questions;
     } shipped[] = {{"テンプレート.csv", 1}, {"例題.csv", 5}};
     for (const auto& s : shipped) {
-        std::ifstream in(std::string(ZQ_SOURCE_DIR) + "/banks/" + s.file, std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        // Through the game's own reading, which takes the Japanese name on
+        // Windows too.
+        std::vector<uint8_t> raw;
+        std::string err;
+        ASSERT_TRUE(ReadFileBytes(std::string(ZQ_SOURCE_DIR) + "/banks/" + s.file, &raw, &err)) << err;
+        const std::string bytes(raw.begin(), raw.end());
         ASSERT_FALSE(bytes.empty()) << s.file;
         const BankReadResult r = ReadQuestionBank(bytes);
         EXPECT_EQ(r.encoding, "UTF-8 (BOM)") << s.file;

@@ -69,7 +69,7 @@ struct Injected {
             --failuresLeft;
             return false;
         }
-        return std::rename(from.c_str(), to.c_str()) == 0;
+        return SystemFileOps().rename(from, to);
     }
     // Thousands of flushes to disk (of the file, and of the folder after a
     // rename) would only make the table slow; what is under test is which

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "app/game_state.h"
+#include "data/save_file.h"
 #include "platform/platform_internal.h"
 
 namespace zqtest {
@@ -26,6 +27,9 @@ void StartHeadless() {
     Platform().SetMaxTicks(-1);
     CreateForm1();
     ResetGameState();
+    // The failed-save box comes once a run; every test is a run of its own,
+    // also where the tests share one process (the Windows build runs them so).
+    ResetSaveFailureNotice();
     PlatformLog() = PlatformRecord{};
 }
 

@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 
 #include "data/files/data_files.h"
+#include "data/files/missed_file.h"
 #include "data/files/sjis.h"
+#include "support/game_driver.h"
 
 namespace {
 
@@ -121,6 +124,38 @@ TEST(Bank, RowLimitAndCategorySpread) {
     EXPECT_NE(text.find("'算数' has 41 general questions, at most 40"), std::string::npos) << text;
     EXPECT_NE(text.find("'歴史' has 121 general questions, at most 120"), std::string::npos) << text;
     EXPECT_EQ(text.find("地理0"), std::string::npos) << text;
+}
+
+// The bank of what a player missed (zq-bank --from-missed).
+TEST(Bank, FromMissedKeepsEachQuestionOnceAndNamesWhatItSkips) {
+    const std::string dir = zqtest::CopyExampleData();
+    std::vector<QUIZ_ST> used(3);
+    for (int i = 0; i < 3; ++i) {
+        std::snprintf(used[i].question, sizeof used[i].question, "%s%d", SJ("問題その"), i);
+        for (int a = 0; a < 4; ++a) std::snprintf(used[i].answer[a], 40, "%d-%d", i, a);
+    }
+    auto row = [](const std::string& question) {
+        return FormatMissedLine({"2026-01-02 03:04:05", kMissedModeNormal, question, "?", "?"});
+    };
+    std::ofstream(dir + "m.tsv") << MissedHeader() << row("問題その2") << row("問題その0") << row("問題その2")
+                                 << row("よその問題") << "broken\n";
+    Bank bank;
+    std::vector<std::string> notes;
+    std::string err;
+    ASSERT_TRUE(BankFromMissed(used, dir + "m.tsv", &bank, &notes, &err)) << err;
+    ASSERT_EQ(bank.records.size(), 2u);
+    EXPECT_EQ(std::memcmp(&bank.records[0], &used[2], sizeof(QUIZ_ST)), 0);
+    EXPECT_EQ(std::memcmp(&bank.records[1], &used[0], sizeof(QUIZ_ST)), 0);
+    EXPECT_EQ(bank.fanCount, 0);
+    EXPECT_EQ(bank.generalCount, 2);
+    ASSERT_EQ(notes.size(), 2u);
+    EXPECT_NE(notes[0].find(":5: question not in the bank"), std::string::npos) << notes[0];
+    EXPECT_NE(notes[1].find(":6: damaged line"), std::string::npos) << notes[1];
+
+    std::ofstream(dir + "none.tsv") << MissedHeader() << row("よその問題");
+    EXPECT_FALSE(BankFromMissed(used, dir + "none.tsv", &bank, &notes, &err));
+    EXPECT_NE(err.find("no question"), std::string::npos) << err;
+    EXPECT_FALSE(BankFromMissed(used, dir + "absent.tsv", &bank, &notes, &err));
 }
 
 }  // namespace

@@ -3,16 +3,13 @@
 # unit tests as one program.
 
 # The unit tests as a Windows program (zq_tests.exe), with GoogleTest built
-# for Windows here from Debian's sources (the googletest package). Off by
-# default: not yet run through under Wine (the tests that start the program
-# through a POSIX shell still need their Windows skips).
-option(ZQ_WINDOWS_UNIT_TESTS "Build zq_tests.exe and run it under Wine" OFF)
+# for Windows here from Debian's sources (the googletest package).
+option(ZQ_WINDOWS_UNIT_TESTS "Build zq_tests.exe and run it under Wine" ON)
 if(ZQ_WINDOWS_UNIT_TESTS)
   set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
-  add_library(GTest::gtest ALIAS gtest)
-  add_library(GTest::gtest_main ALIAS gtest_main)
+  # GoogleTest's own CMake names its targets GTest::gtest and GTest::gtest_main.
   # Tests that start other programs through a POSIX shell or need the
   # content tools (which run on the build machine) stay with the native build.
   file(GLOB ZQ_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/*.cpp)
