@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/desktop/config.h"
+#include "support/process.h"
 
 namespace {
 
@@ -29,9 +30,9 @@ void WriteFile(const std::string& path, const std::string& bytes) {
 class BankPlay : public ::testing::Test {
  protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/zq_bank_play_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = std::string(tmpl) + "/";
+        std::string tmpl = (fs::temp_directory_path() / "zq_bank_play_XXXXXX").string();
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        dir_ = tmpl + "/";
         // The game's own files in a folder of their own, to see that none is written.
         data_ = dir_ + "game/";
         fs::create_directories(data_);
@@ -60,14 +61,26 @@ class BankPlay : public ::testing::Test {
 
     // Runs the game headless to tick 4500 (the first battle's question) with
     // the replay `before` + the keys to the battle; stderr goes to err.txt.
-    int Play(const std::string& options, const std::string& before, const std::string& name) {
+    int Play(const std::vector<std::string>& options, const std::string& before, const std::string& name) {
         WriteFile(dir_ + name + ".in", before + toBattle_);
-        const std::string cmd =
-            std::string(ZQ_BIN_DIR) + "/zentoquest --headless --clock 1800000000 --ticks 4500 --data-dir " +
-            data_ + " --save-dir " + save_ + " --config " + dir_ + "config.txt --input " + dir_ + name +
-            ".in --dump-state " + dir_ + name + ".json " + options + " 2>" + dir_ + name + ".err";
-        const int status = std::system(cmd.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        std::vector<std::string> args = {zqtest::BuiltProgram("zentoquest"),
+                                         "--headless",
+                                         "--clock",
+                                         "1800000000",
+                                         "--ticks",
+                                         "4500",
+                                         "--data-dir",
+                                         data_,
+                                         "--save-dir",
+                                         save_,
+                                         "--config",
+                                         dir_ + "config.txt",
+                                         "--input",
+                                         dir_ + name + ".in",
+                                         "--dump-state",
+                                         dir_ + name + ".json"};
+        args.insert(args.end(), options.begin(), options.end());
+        return zqtest::Run(args, zqtest::kNoOutput, dir_ + name + ".err");
     }
     std::string Dump(const std::string& name) { return ReadFile(dir_ + name + ".json"); }
     std::string Err(const std::string& name) { return ReadFile(dir_ + name + ".err"); }
@@ -87,13 +100,13 @@ bool Has(const std::string& text, const std::string& part) { return text.find(pa
 
 TEST_F(BankPlay, ASpreadsheetOfOneQuestionPlaysInTheFirstBattleAndWritesNothing) {
     WriteFile(dir_ + "sheet.csv", kSheet);
-    ASSERT_EQ(Play("", "", "standard"), 0);
+    ASSERT_EQ(Play({}, "", "standard"), 0);
     ASSERT_TRUE(Has(Dump("standard"), "\"scene\": 6,")) << "the replay does not reach a question";
     EXPECT_FALSE(Has(Dump("standard"), kSheetQuestion));
     const std::string save = ReadFile(save_ + "KTSAVE.BIN");
     const std::string kt = ReadFile(data_ + "KT.DAT"), qz = ReadFile(data_ + "QZ.DAT");
 
-    ASSERT_EQ(Play("--bank " + dir_ + "sheet.csv", "", "bank"), 0) << Err("bank");
+    ASSERT_EQ(Play({"--bank", dir_ + "sheet.csv"}, "", "bank"), 0) << Err("bank");
     const std::string json = Dump("bank");
     EXPECT_TRUE(Has(json, "\"scene\": 6,"));
     EXPECT_TRUE(Has(json, std::string("\"questionText\": \"") + kSheetQuestion)) << json;
@@ -107,7 +120,7 @@ TEST_F(BankPlay, ASpreadsheetOfOneQuestionPlaysInTheFirstBattleAndWritesNothing)
 TEST_F(BankPlay, AFileDroppedInAReplayPlaysAndARecordingOfItReplaysTheSame) {
     WriteFile(dir_ + "sheet.csv", kSheet);
     // Dropped at the title: asked, answered OK; the title starts again.
-    ASSERT_EQ(Play("--record " + dir_ + "rec.txt", "5 bank " + dir_ + "sheet.csv\n5 answer ok\n", "drop"), 0)
+    ASSERT_EQ(Play({"--record", dir_ + "rec.txt"}, "5 bank " + dir_ + "sheet.csv\n5 answer ok\n", "drop"), 0)
         << Err("drop");
     const std::string json = Dump("drop");
     EXPECT_TRUE(Has(json, std::string("\"questionText\": \"") + kSheetQuestion)) << json;
@@ -117,12 +130,12 @@ TEST_F(BankPlay, AFileDroppedInAReplayPlaysAndARecordingOfItReplaysTheSame) {
 
     const std::string keys = toBattle_;
     toBattle_.clear();
-    ASSERT_EQ(Play("", rec, "again"), 0);
+    ASSERT_EQ(Play({}, rec, "again"), 0);
     EXPECT_EQ(Dump("again"), json);
 
     // Cancelled, nothing changes.
     toBattle_ = keys;
-    ASSERT_EQ(Play("", "5 bank " + dir_ + "sheet.csv\n5 answer cancel\n", "cancel"), 0);
+    ASSERT_EQ(Play({}, "5 bank " + dir_ + "sheet.csv\n5 answer cancel\n", "cancel"), 0);
     EXPECT_FALSE(Has(Dump("cancel"), kSheetQuestion));
 }
 
@@ -130,7 +143,7 @@ TEST_F(BankPlay, BadRowsAreListedAndABankWithNoGoodRowLeavesTheOneInUse) {
     WriteFile(dir_ + "sheet.csv", kSheet);
     WriteFile(dir_ + "bad.tsv", "問題だけ\n\nこれも問題だけ\tこたえ\n");
     WriteFile(dir_ + "mixed.tsv", "列が足りない\tこたえ\nよい問題は？\tはい\tいいえ\tたぶん\tまさか\n");
-    ASSERT_EQ(Play("--bank " + dir_ + "sheet.csv", "5 bank " + dir_ + "bad.tsv\n", "bad"), 0);
+    ASSERT_EQ(Play({"--bank", dir_ + "sheet.csv"}, "5 bank " + dir_ + "bad.tsv\n", "bad"), 0);
     std::string json = Dump("bad"), err = Err("bad");
     EXPECT_TRUE(Has(json, std::string("\"questionText\": \"") + kSheetQuestion)) << json;
     EXPECT_TRUE(Has(json, "1 行目：")) << json;
@@ -139,7 +152,7 @@ TEST_F(BankPlay, BadRowsAreListedAndABankWithNoGoodRowLeavesTheOneInUse) {
     EXPECT_TRUE(Has(err, "bad.tsv: 1 行目：")) << err;
     EXPECT_TRUE(Has(err, "bad.tsv: 3 行目：")) << err;
 
-    ASSERT_EQ(Play("--bank " + dir_ + "sheet.csv", "5 bank " + dir_ + "mixed.tsv\n5 answer ok\n", "mixed"),
+    ASSERT_EQ(Play({"--bank", dir_ + "sheet.csv"}, "5 bank " + dir_ + "mixed.tsv\n5 answer ok\n", "mixed"),
               0);
     json = Dump("mixed");
     EXPECT_TRUE(Has(json, "\"questionText\": \"よい問題は？")) << json;
@@ -154,7 +167,7 @@ TEST_F(BankPlay, F2ListsTheBanksFolderAndPlaysTheFileChosen) {
     std::string keys = "5 key F2\n";
     for (int i = 0; i < 7; ++i) keys += "5 key DOWN\n";
     keys += "5 key ENTER\n5 key DOWN\n5 key DOWN\n5 key ENTER\n5 answer ok\n";
-    ASSERT_EQ(Play("--record " + dir_ + "rec.txt", keys, "f2"), 0) << Err("f2");
+    ASSERT_EQ(Play({"--record", dir_ + "rec.txt"}, keys, "f2"), 0) << Err("f2");
     EXPECT_TRUE(Has(Dump("f2"), std::string("\"questionText\": \"") + kSheetQuestion)) << Dump("f2");
     EXPECT_TRUE(Has(ReadFile(dir_ + "rec.txt"), "5 bank " + save_ + "banks/sheet.csv\n5 answer ok\n"));
 }
@@ -167,7 +180,7 @@ TEST_F(BankPlay, TheMissedListPlaysAsABankOfTheQuestionsMissed) {
               "日時\tモード\t問題\t正解\tあなたの答え\n2026-12-01 10:00:00\tノーマル\t" + missed +
                   "\t地中海\t時間切れ\nこわれた行\n");
     WriteFile(dir_ + "sheet.csv", kSheet);
-    ASSERT_EQ(Play("--bank " + dir_ + "sheet.csv", "5 missed\n5 answer ok\n", "missed"), 0) << Err("missed");
+    ASSERT_EQ(Play({"--bank", dir_ + "sheet.csv"}, "5 missed\n5 answer ok\n", "missed"), 0) << Err("missed");
     const std::string json = Dump("missed");
     EXPECT_TRUE(Has(json, "\"questionText\": \"" + missed)) << json;
     EXPECT_TRUE(Has(json, "間違えた問題で遊びますか？（1 問）")) << json;
@@ -184,7 +197,7 @@ TEST(BankConfig, TheRememberedPathIsTheWholeRestOfTheLine) {
 }
 
 TEST_F(BankPlay, AMissingBankNamesTheFileAndTheStandardQuestionsPlay) {
-    ASSERT_EQ(Play("--bank " + dir_ + "gone.csv", "", "gone"), 0);
+    ASSERT_EQ(Play({"--bank", dir_ + "gone.csv"}, "", "gone"), 0);
     EXPECT_TRUE(Has(Dump("gone"), "\"scene\": 6,"));
     EXPECT_TRUE(Has(Err("gone"), "gone.csv")) << Err("gone");
 }

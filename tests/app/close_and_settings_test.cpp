@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/game_driver.h"
+#include "support/process.h"
 
 namespace {
 
@@ -25,10 +26,9 @@ void WriteFile(const std::string& path, const std::string& text) {
     out << text;
 }
 
-int RunGame(const std::string& args) {
-    std::string cmd = std::string(ZQ_BIN_DIR) + "/zentoquest --headless " + args + " 2>/dev/null";
-    int status = std::system(cmd.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+int RunGame(std::vector<std::string> args) {
+    args.insert(args.begin(), {zqtest::BuiltProgram("zentoquest"), "--headless"});
+    return zqtest::Run(args);
 }
 
 // The dump's line for one field, e.g. "\"frameCount\": 41,".
@@ -53,12 +53,17 @@ class CloseAndSettings : public ::testing::Test {
  protected:
     void SetUp() override { dir_ = zqtest::CopyExampleData(); }
     // Runs the game on `input` for `ticks` ticks; the dump as text.
-    std::string Play(const std::string& name, const std::string& input, int ticks, std::string extra = "") {
+    std::string Play(const std::string& name, const std::string& input, int ticks,
+                     const std::vector<std::string>& extra = {}) {
         WriteFile(dir_ + name + ".txt", input);
-        EXPECT_EQ(RunGame("--data-dir " + dir_ + " --clock 1800000000 --input " + dir_ + name +
-                          ".txt --ticks " + std::to_string(ticks) + " --dump-state " + dir_ + name +
-                          ".json --screenshot " + dir_ + name + ".png " + extra),
-                  0);
+        std::vector<std::string> args = {"--data-dir",   dir_,
+                                         "--clock",      "1800000000",
+                                         "--input",      dir_ + name + ".txt",
+                                         "--ticks",      std::to_string(ticks),
+                                         "--dump-state", dir_ + name + ".json",
+                                         "--screenshot", dir_ + name + ".png"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        EXPECT_EQ(RunGame(args), 0);
         return ReadFile(dir_ + name + ".json");
     }
     std::string dir_;
@@ -124,7 +129,7 @@ TEST_F(CloseAndSettings, HelpAndSettingsOverlaysChangeTheGameOnlyByTheSettingsTh
         "100 key F1\n100 key SPACE\n100 key F2\n100 key RIGHT\n110 key RIGHT\n110 key DOWN\n110 key DOWN\n"
         "110 key ENTER\n130 key ESC\n";
     const std::string withOverlays =
-        Play("overlays", std::string(kToTheField) + overlays, 300, "--record " + dir_ + "rec.txt");
+        Play("overlays", std::string(kToTheField) + overlays, 300, {"--record", dir_ + "rec.txt"});
     const std::string withSettings =
         Play("settings", std::string(kToTheField) + "100 setting speed 2\n100 setting easy on\n", 300);
     EXPECT_EQ(withOverlays, withSettings);

@@ -2,13 +2,14 @@
 // start-up errors, and that a replay gives the same state and picture twice.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "support/game_driver.h"
+#include "support/process.h"
 
 namespace {
 
@@ -19,15 +20,21 @@ std::string ReadFile(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-int RunGame(const std::string& args) {
-    std::string cmd = std::string(ZQ_BIN_DIR) + "/zentoquest --headless " + args + " 2>/dev/null";
-    int status = std::system(cmd.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+using Args = std::vector<std::string>;
+
+Args operator+(Args a, const Args& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+int RunGame(const Args& args, const std::string& errFile = zqtest::kNoOutput) {
+    return zqtest::Run(Args{zqtest::BuiltProgram("zentoquest"), "--headless"} + args, zqtest::kNoOutput,
+                       errFile);
 }
 
 TEST(Program, TenTicksReachTheTitle) {
     std::string dir = zqtest::CopyExampleData();
-    ASSERT_EQ(RunGame("--data-dir " + dir + " --ticks 10 --dump-state " + dir + "s.json"), 0);
+    ASSERT_EQ(RunGame({"--data-dir", dir, "--ticks", "10", "--dump-state", dir + "s.json"}), 0);
     std::string json = ReadFile(dir + "s.json");
     EXPECT_NE(json.find("\"scene\": 9,"), std::string::npos);
     // The title's first step sets the frame count to 31 so its prompt starts
@@ -39,14 +46,15 @@ TEST(Program, TenTicksReachTheTitle) {
 TEST(Program, AReplayGivesTheSameStateAndPictureTwice) {
     std::string dir = zqtest::CopyExampleData();
     {
-        std::ofstream input(dir + "input.txt");
+        std::ofstream input(dir + "input.txt", std::ios::binary);
         input << "# title, new game, walk and talk\n"
                  "3 key SPACE\n8 key ENTER\n12 key DOWN\n16 key ENTER\n"
                  "70 key SPACE\n90 key UP\n120 key SPACE\n200 key 1\n";
     }
-    std::string common = "--data-dir " + dir + " --clock 1800000000 --input " + dir + "input.txt --ticks 260";
-    ASSERT_EQ(RunGame(common + " --dump-state " + dir + "a.json --screenshot " + dir + "a.png"), 0);
-    ASSERT_EQ(RunGame(common + " --dump-state " + dir + "b.json --screenshot " + dir + "b.png"), 0);
+    const Args common = {"--data-dir",      dir,       "--clock", "1800000000", "--input",
+                         dir + "input.txt", "--ticks", "260"};
+    ASSERT_EQ(RunGame(common + Args{"--dump-state", dir + "a.json", "--screenshot", dir + "a.png"}), 0);
+    ASSERT_EQ(RunGame(common + Args{"--dump-state", dir + "b.json", "--screenshot", dir + "b.png"}), 0);
     std::string a = ReadFile(dir + "a.json");
     EXPECT_FALSE(a.empty());
     EXPECT_EQ(a, ReadFile(dir + "b.json"));
@@ -57,14 +65,14 @@ TEST(Program, AReplayGivesTheSameStateAndPictureTwice) {
 TEST(Program, RecordingAGameReplaysIt) {
     std::string dir = zqtest::CopyExampleData();
     {
-        std::ofstream input(dir + "input.txt");
+        std::ofstream input(dir + "input.txt", std::ios::binary);
         input << "3 key SPACE\n8 key ENTER\n16 key ENTER\n70 key SPACE\n90 key LEFT\n";
     }
-    std::string base = "--data-dir " + dir + " --clock 1800000000 --ticks 150 ";
-    ASSERT_EQ(RunGame(base + "--input " + dir + "input.txt --record " + dir + "rec.txt --dump-state " + dir +
-                      "a.json"),
+    const Args base = {"--data-dir", dir, "--clock", "1800000000", "--ticks", "150"};
+    ASSERT_EQ(RunGame(base + Args{"--input", dir + "input.txt", "--record", dir + "rec.txt", "--dump-state",
+                                  dir + "a.json"}),
               0);
-    ASSERT_EQ(RunGame(base + "--input " + dir + "rec.txt --dump-state " + dir + "b.json"), 0);
+    ASSERT_EQ(RunGame(base + Args{"--input", dir + "rec.txt", "--dump-state", dir + "b.json"}), 0);
     EXPECT_EQ(ReadFile(dir + "a.json"), ReadFile(dir + "b.json"));
 }
 
@@ -87,10 +95,8 @@ TEST(Program, MissingOrShortDataStopsWithANamedError) {
         } else {
             fs::resize_file(file, c.keep);
         }
-        std::string cmd = std::string(ZQ_BIN_DIR) + "/zentoquest --headless --ticks 5 --data-dir " + dir +
-                          " 2>" + dir + "err.txt";
-        int status = std::system(cmd.c_str());
-        EXPECT_EQ(WEXITSTATUS(status), 2) << c.file << " " << c.keep;
+        EXPECT_EQ(RunGame({"--ticks", "5", "--data-dir", dir}, dir + "err.txt"), 2)
+            << c.file << " " << c.keep;
         EXPECT_NE(ReadFile(dir + "err.txt").find(c.message), std::string::npos) << ReadFile(dir + "err.txt");
     }
 }
@@ -103,8 +109,8 @@ TEST(Program, MissingOrShortDataStopsWithANamedError) {
 TEST(Program, ClickingAnAnswerIsItsNumberKey) {
     // The real world: a new game, the walk to the first enemy, fight, answer 3.
     const std::string dir = zqtest::CopyExampleData();  // only a fresh folder for the saves
-    const std::string game = "--data-dir " + std::string(ZQ_BIN_DIR) + " --save-dir " + dir + " --config " +
-                             dir + "config.txt --clock 1800000000 --ticks 1300";
+    const Args game = {"--data-dir",       ZQ_BIN_DIR, "--save-dir", dir,       "--config",
+                       dir + "config.txt", "--clock",  "1800000000", "--ticks", "1300"};
     const std::string walk =
         "3 key SPACE\n8 key ENTER\n16 key ENTER\n300 key SPACE\n340 key SPACE\n380 key SPACE\n420 key SPACE\n"
         "460 key SPACE\n500 key SPACE\n540 key SPACE\n580 key SPACE\n620 key SPACE\n660 key SPACE\n"
@@ -126,10 +132,10 @@ TEST(Program, ClickingAnAnswerIsItsNumberKey) {
     std::string states[3], records[3];
     for (int i = 0; i < 3; ++i) {
         const std::string name = runs[i].name;
-        std::ofstream(dir + name + ".txt") << runs[i].input;
+        std::ofstream(dir + name + ".txt", std::ios::binary) << runs[i].input;
         fs::remove(dir + "KTSAVE.BIN");
-        ASSERT_EQ(RunGame(game + " --input " + dir + name + ".txt --record " + dir + name +
-                          ".rec --dump-state " + dir + name + ".json"),
+        ASSERT_EQ(RunGame(game + Args{"--input", dir + name + ".txt", "--record", dir + name + ".rec",
+                                      "--dump-state", dir + name + ".json"}),
                   0)
             << name;
         states[i] = ReadFile(dir + name + ".json");

@@ -18,9 +18,9 @@ namespace zqtest {
 class DataDir {
  public:
     DataDir() {
-        char tmpl[] = "/tmp/zq_data_XXXXXX";
-        dir_ = mkdtemp(tmpl) ? tmpl : "/tmp";
-        dir_ += '/';
+        std::string tmpl = (std::filesystem::temp_directory_path() / "zq_data_XXXXXX").string();
+        if (!mkdtemp(tmpl.data())) std::abort();
+        dir_ = tmpl + '/';
     }
     ~DataDir() { std::filesystem::remove_all(dir_); }
     DataDir(const DataDir&) = delete;

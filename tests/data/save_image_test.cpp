@@ -77,8 +77,8 @@ TEST(SaveImage, FullWriteAndSettingsWriteKeepWhatTheyDoNotCover) {
 class ReplaceFileTest : public ::testing::Test {
  protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/zq_replace_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        std::string tmpl = (std::filesystem::temp_directory_path() / "zq_replace_XXXXXX").string();
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
         dir_ = tmpl;
         path_ = dir_ + "/KTSAVE.BIN";
     }

@@ -1,11 +1,11 @@
 // The desktop side of the program: where data, saves, config and screenshots
 // go, the config file, the settings command and the options that drive them.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -28,8 +28,9 @@ namespace {
 std::string TempFolder(const std::string& name) {
     const std::string dir =
         ::testing::TempDir() + "zq_desktop_" + std::to_string(::getpid()) + "_" + name + "/";
-    std::string rm = "rm -rf '" + dir + "'";
-    EXPECT_EQ(std::system(rm.c_str()), 0);
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    EXPECT_FALSE(ec) << dir << ": " << ec.message();
     EXPECT_TRUE(MakeDirectories(dir));
     return dir;
 }
@@ -135,8 +136,7 @@ TEST_F(SaveDirectory, BesideTheDataWhenItCanBeWrittenElseTheUsersDataDirectoryMa
     EXPECT_EQ(dir_, data_);
     ASSERT_TRUE(Choose("", ReadOnly)) << error_;
     EXPECT_EQ(dir_, root_ + "xdg/zentoquest/");
-    struct stat st;
-    EXPECT_EQ(stat(dir_.c_str(), &st), 0);
+    EXPECT_TRUE(std::filesystem::is_directory(dir_));
     EXPECT_TRUE(note_.empty());
 }
 

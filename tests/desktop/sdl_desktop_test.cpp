@@ -3,10 +3,11 @@
 // controller would deliver them.
 #include <SDL.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <regex>
 #include <vector>
 
 #include "app/desktop/config.h"
@@ -63,7 +64,9 @@ class SdlDesktopTest : public ::testing::Test {
  protected:
     void Start(DesktopPlatformSettings s) {
         shots_ = ::testing::TempDir() + "zq_desktop_shots_" + std::to_string(::getpid()) + "/";
-        ASSERT_EQ(std::system(("rm -rf '" + shots_ + "'").c_str()), 0);
+        std::error_code ec;
+        std::filesystem::remove_all(shots_, ec);
+        ASSERT_FALSE(ec) << shots_ << ": " << ec.message();
         s.screenshotDir = shots_ + "new/";
         SetDesktopPlatformSettings(s);
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
@@ -132,16 +135,12 @@ TEST_F(SdlDesktopTest, ControllerAndRemappedKeysReachTheGameAndWindowKeysDoNot) 
     Platform().Run(*Form1);
     EXPECT_EQ(keys_, (std::vector<int>{13, 27, '1', '2', '3', '4', 38, 37, 40, 38, 114}));
     // F12 made its folder and wrote one picture.
-    struct stat st;
-    ASSERT_EQ(stat((shots_ + "new/").c_str(), &st), 0);
-    const std::string find =
-        "ls '" + shots_ + "new/' | grep -c '^zentoquest-[0-9]\\{8\\}-[0-9]\\{6\\}\\.png$'";
-    FILE* p = popen(find.c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    char buf[16] = {};
-    ASSERT_NE(fgets(buf, sizeof buf, p), nullptr);
-    pclose(p);
-    EXPECT_EQ(std::atoi(buf), 1);
+    ASSERT_TRUE(std::filesystem::is_directory(shots_ + "new/"));
+    int pictures = 0;
+    for (const auto& f : std::filesystem::directory_iterator(shots_ + "new/"))
+        pictures +=
+            std::regex_match(f.path().filename().string(), std::regex(R"(zentoquest-\d{8}-\d{6}\.png)"));
+    EXPECT_EQ(pictures, 1);
 }
 
 SDL_Joystick* gPad;

@@ -56,14 +56,16 @@ std::string CheckPlayInvariants() {
 // The built data in a folder of its own, so that the saves the soak makes
 // never touch the program's folder.
 std::string SoakFolder(const std::string& binDir) {
-    char tmpl[] = "/tmp/zq_soak_XXXXXX";
-    if (mkdtemp(tmpl) == nullptr) return {};
+    std::string tmpl = (fs::temp_directory_path() / "zq_soak_XXXXXX").string();
+    if (mkdtemp(tmpl.data()) == nullptr) return {};
     const fs::path bin = fs::absolute(binDir);
     for (const char* name : {"KT.DAT", "QZ.DAT", "pictures", "SE"}) {
+        // A link where the system makes one, else a copy.
         std::error_code ec;
         fs::create_symlink(bin / name, fs::path(tmpl) / name, ec);
+        if (ec) fs::copy(bin / name, fs::path(tmpl) / name, fs::copy_options::recursive, ec);
     }
-    return std::string(tmpl) + "/";
+    return tmpl + "/";
 }
 
 bool StartGame(const std::string& dir) {

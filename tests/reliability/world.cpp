@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <vector>
 
@@ -32,9 +33,9 @@ std::vector<uint8_t> Tiles(int w, int h) {
 }  // namespace
 
 std::string WriteSmallWorld() {
-    char tmpl[] = "/tmp/zq_world_XXXXXX";
-    if (mkdtemp(tmpl) == nullptr) return {};
-    const std::string dir = std::string(tmpl) + "/";
+    std::string tmpl = (std::filesystem::temp_directory_path() / "zq_world_XXXXXX").string();
+    if (mkdtemp(tmpl.data()) == nullptr) return {};
+    const std::string dir = tmpl + "/";
 
     KtParts parts;
     std::memset(&parts.head, 0, sizeof parts.head);

@@ -10,15 +10,11 @@ if(ZQ_WINDOWS_UNIT_TESTS)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
   # GoogleTest's own CMake names its targets GTest::gtest and GTest::gtest_main.
-  # Tests that start other programs through a POSIX shell or need the
-  # content tools (which run on the build machine) stay with the native build.
+  # What stays with the native build: the content tools and the tests of
+  # what they make from content/ (tools/, audio/, world/: the tools run on the
+  # build machine, a Windows build has none), and the release scripts.
   file(GLOB ZQ_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/*.cpp)
   list(FILTER ZQ_TEST_SOURCES EXCLUDE REGEX "/tests/(tools|audio|world|release)/")
-  foreach(name app/replay_test.cpp app/shell_test.cpp desktop/desktop_test.cpp desktop/sdl_desktop_test.cpp
-          reliability/soak_test.cpp reliability/soak.cpp reliability/fuzz_regression_test.cpp
-          battle/battle_real_data_test.cpp)
-    list(REMOVE_ITEM ZQ_TEST_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/${name})
-  endforeach()
   add_executable(zq_tests ${ZQ_TEST_SOURCES})
   target_include_directories(zq_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(zq_tests PRIVATE zq_core GTest::gtest GTest::gtest_main)

@@ -18,9 +18,15 @@ std::string WithSlash(std::string d) {
     return d;
 }
 
+// Absolute on the system the game runs on: "/..." everywhere, and also
+// "C:\..." on Windows.
+bool Absolute(const std::string& path) {
+    return !path.empty() && (path[0] == '/' || std::filesystem::path(path).is_absolute());
+}
+
 // XDG values must be absolute; anything else is to be ignored.
 std::string BaseDir(const std::string& xdg, const std::string& home, const char* fallback) {
-    if (!xdg.empty() && xdg[0] == '/') return WithSlash(xdg);
+    if (Absolute(xdg)) return WithSlash(xdg);
     return WithSlash(home) + fallback;
 }
 
@@ -65,9 +71,13 @@ bool IsInstalledDataDirectory(const std::string& programDir, const std::string& 
         const std::string installed = Parent(programDir) + share;
         if (data == installed) return true;
         // The same folder named another way (--data-dir /usr/share/../share/...).
-        std::error_code ec;
+        // The Windows build's C++ library cannot compare two folders that way
+        // (it reports them missing); their canonical names can be compared.
+        std::error_code ec, ec2;
         if (zq_os::IsDirectory(data) && zq_os::IsDirectory(installed) &&
-            std::filesystem::equivalent(data, installed, ec) && !ec)
+            ((std::filesystem::equivalent(data, installed, ec) && !ec) ||
+             (std::filesystem::canonical(data, ec) == std::filesystem::canonical(installed, ec2) && !ec &&
+              !ec2)))
             return true;
     }
     return false;
@@ -97,7 +107,7 @@ std::string PicturesDirectory(const DesktopEnv& env) {
         if (v.compare(0, 5, "$HOME") == 0) v = home + (v.size() > 6 ? v.substr(6) : "");
         // A pictures folder set to the home folder itself means "none" to
         // xdg-user-dirs; the fallback below is then the better place.
-        if (v.empty() || v[0] != '/' || WithSlash(v) == home) break;
+        if (!Absolute(v) || WithSlash(v) == home) break;
         return WithSlash(v);
     }
     return home + "Pictures/";
