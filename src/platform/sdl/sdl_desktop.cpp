@@ -1,4 +1,4 @@
-#include "platform/sdl_desktop.h"
+#include "platform/sdl/sdl_desktop.h"
 
 #include <SDL_mixer.h>
 

@@ -1,5 +1,5 @@
 // The event handling the desktop window and the web page share.
-#include "platform/sdl_events.h"
+#include "platform/sdl/sdl_events.h"
 
 #include <algorithm>
 
