@@ -6,6 +6,7 @@
 
 #include "app/game_state.h"
 #include "platform/platform_internal.h"
+#include "platform/screenshot.h"
 
 namespace zqtest {
 

@@ -13,6 +13,7 @@
 #include "platform/backend.h"
 #include "platform/os/os.h"
 #include "platform/platform_internal.h"
+#include "platform/screenshot.h"
 
 namespace zq_platform {
 namespace {

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/overlay.h"
+#include "platform/screenshot.h"
 
 namespace zq_platform {
 
