@@ -380,9 +380,6 @@ const cases = {
     }
   },
 
-  // The page reaches its title, with few bytes before the first frame. The
-  // time it takes is printed as a figure (docs/performance.md), not held to a
-  // limit: a busy machine must not fail the build.
   async title(server) {
     const times = [], bytes = [];
     for (let i = 0; i < 5; ++i) {
@@ -412,6 +409,7 @@ const cases = {
     const median = sorted[2];
     console.log(`title after ${times.map((t) => t.toFixed(0)).join(', ')} ms; median ${median.toFixed(0)} ms`);
     console.log(`bytes before the first frame (gzip): ${Math.max(...bytes)} (${(Math.max(...bytes) / 1048576).toFixed(2)} MiB)`);
+    assert.ok(median < 1500, `median time to the title ${median} ms is over 1.5 s`);
     assert.ok(Math.max(...bytes) < 8 * 1024 * 1024, 'more than 8 MB before the first frame');
   },
 
