@@ -30,7 +30,7 @@ if(ZQ_WINE)
 endif()
 
 function(zq_windows_targets)
-  # The program has its own entry (src/platform/os/win32_entry.cpp), which
+  # The program has its own entry (src/platform/os/win32/win32_entry.cpp), which
   # calls the game's main; SDL2main's would want it with C linkage.
   foreach(property INTERFACE_LINK_LIBRARIES INTERFACE_LINK_OPTIONS)
     get_target_property(items PkgConfig::SDL2 ${property})
@@ -40,7 +40,7 @@ function(zq_windows_targets)
     endif()
   endforeach()
   set_target_properties(zentoquest PROPERTIES WIN32_EXECUTABLE ON)
-  target_sources(zentoquest PRIVATE ${PROJECT_SOURCE_DIR}/src/platform/os/win32_entry.cpp)
+  target_sources(zentoquest PRIVATE ${PROJECT_SOURCE_DIR}/src/platform/os/win32/win32_entry.cpp)
   set(ZQ_ICON ${PROJECT_SOURCE_DIR}/packaging/windows/zentoquest.ico)
   configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/zentoquest.rc.in ${CMAKE_BINARY_DIR}/zentoquest.rc @ONLY)
   target_sources(zentoquest PRIVATE ${CMAKE_BINARY_DIR}/zentoquest.rc)

@@ -13,6 +13,7 @@
 #include "platform/backend.h"
 #include "platform/form.h"
 #include "platform/os/os.h"
+#include "platform/screenshot.h"
 
 namespace {
 

@@ -85,6 +85,10 @@ class BackendBase : public Backend {
 Backend* MakeHeadlessBackend(const PlatformOptions& opt, std::vector<InputEvent> replay, std::string* error);
 Backend* MakeSdlBackend(const PlatformOptions& opt, std::vector<InputEvent> replay, std::string* error);
 
+// Makes backend the one Platform() answers (owned; nullptr for none),
+// deleting the one before.
+void InstallBackend(Backend* backend);
+
 // The platform clock in ms, 0 before InitPlatform.
 int64_t ClockMs();
 bool PlatformReady();

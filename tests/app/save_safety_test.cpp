@@ -17,7 +17,7 @@
 #include "data/files/sjis.h"
 #include "platform/backend.h"
 #include "platform/form.h"
-#include "platform/save_lock.h"
+#include "platform/os/save_lock.h"
 #include "support/game_driver.h"
 #include "support/headless.h"
 #include "support/process.h"

@@ -6,6 +6,7 @@
 
 #include "platform/backend.h"
 #include "platform/font.h"
+#include "platform/screenshot.h"
 #include "support/headless.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include "app/game_state.h"
 #include "data/save_file.h"
 #include "platform/platform_internal.h"
+#include "platform/screenshot.h"
 
 namespace zqtest {
 

@@ -13,7 +13,7 @@
 #include "data/save_file.h"
 #include "platform/desktop_settings.h"
 #include "platform/os/os.h"
-#include "platform/save_lock.h"
+#include "platform/os/save_lock.h"
 
 namespace {
 

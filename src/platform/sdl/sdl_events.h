@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/platform_internal.h"
-#include "platform/sdl_desktop.h"
+#include "platform/sdl/sdl_desktop.h"
 
 namespace zq_platform {
 

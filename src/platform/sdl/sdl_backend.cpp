@@ -13,7 +13,7 @@
 #include "platform/font.h"
 #include "platform/overlay.h"
 #include "platform/platform_internal.h"
-#include "platform/sdl_events.h"
+#include "platform/sdl/sdl_events.h"
 
 namespace zq_platform {
 namespace {

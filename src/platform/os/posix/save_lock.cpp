@@ -1,7 +1,7 @@
 // The save-folder lock with flock(2): the lock belongs to the open file, so it
 // goes when the program exits or is killed, and a second open of the same file
 // (another game) cannot take it.
-#include "platform/save_lock.h"
+#include "platform/os/save_lock.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

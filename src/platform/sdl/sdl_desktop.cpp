@@ -1,4 +1,4 @@
-#include "platform/sdl_desktop.h"
+#include "platform/sdl/sdl_desktop.h"
 
 #include <SDL_mixer.h>
 
@@ -13,6 +13,7 @@
 #include "platform/backend.h"
 #include "platform/os/os.h"
 #include "platform/platform_internal.h"
+#include "platform/screenshot.h"
 
 namespace zq_platform {
 namespace {

@@ -1,7 +1,7 @@
 // The save-folder lock with LockFileEx: the lock belongs to the open handle,
 // so it goes when the program exits or is killed, and another game's open of
 // the same file cannot take it.
-#include "platform/save_lock.h"
+#include "platform/os/save_lock.h"
 
 #include <windows.h>
 

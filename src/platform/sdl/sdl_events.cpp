@@ -1,9 +1,10 @@
 // The event handling the desktop window and the web page share.
-#include "platform/sdl_events.h"
+#include "platform/sdl/sdl_events.h"
 
 #include <algorithm>
 
 #include "platform/overlay.h"
+#include "platform/screenshot.h"
 
 namespace zq_platform {
 
