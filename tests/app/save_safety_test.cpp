@@ -187,7 +187,7 @@ TEST(SaveSafety, ASecondGameOnTheSameSaveFolderDoesNotStartAndTheFirstKeepsItsSl
     }
 
     // The first game saves and then plays on for as long as it is left
-    // running, until it is ended by a signal.
+    // running, until it is ended from outside.
     // However the test ends, the first game does not outlive it.
     zqtest::Process first;
     ASSERT_TRUE(first.Start(GameArgs(data, save, "--input " + replays[0] + " --ticks 100000000000"),

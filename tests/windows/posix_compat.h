@@ -1,5 +1,6 @@
 // The handful of POSIX calls the shared tests make, for their Windows build
-// (mingw-w64 has most of the rest in its own unistd.h).
+// (mingw-w64 has most of the rest in its own unistd.h). Programs are started
+// through support/process.h, which has a Windows side of its own.
 #pragma once
 
 #include <direct.h>
@@ -8,12 +9,6 @@
 #include <string.h>
 #include <time.h>
 #include <unistd.h>
-
-// std::system gives the program's exit code itself on Windows.
-#ifndef WIFEXITED
-#define WIFEXITED(status) ((status) != -1)
-#define WEXITSTATUS(status) (status)
-#endif
 
 #ifdef __cplusplus
 inline int setenv(const char* name, const char* value, int overwrite) {
