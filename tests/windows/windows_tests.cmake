@@ -10,11 +10,11 @@ if(ZQ_WINDOWS_UNIT_TESTS)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
   # GoogleTest's own CMake names its targets GTest::gtest and GTest::gtest_main.
-  # What stays with the native build: the content tools and the tests of
-  # what they make from content/ (tools/, audio/, world/: the tools run on the
-  # build machine, a Windows build has none), and the release scripts.
+  # What stays with the native build: the content tools and the tests built
+  # on their libraries (tools/, audio/audio_tool_test, world/: the tools run
+  # on the build machine, a Windows build has none), and the release scripts.
   file(GLOB ZQ_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/*.cpp)
-  list(FILTER ZQ_TEST_SOURCES EXCLUDE REGEX "/tests/(tools|audio|world|release)/")
+  list(FILTER ZQ_TEST_SOURCES EXCLUDE REGEX "/tests/(tools|world|release)/|/audio_tool_test.cpp$")
   add_executable(zq_tests ${ZQ_TEST_SOURCES})
   target_include_directories(zq_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(zq_tests PRIVATE zq_core GTest::gtest GTest::gtest_main)
