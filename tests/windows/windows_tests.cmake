@@ -11,10 +11,13 @@ if(ZQ_WINDOWS_UNIT_TESTS)
   add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
   # GoogleTest's own CMake names its targets GTest::gtest and GTest::gtest_main.
   # What stays with the native build: the content tools and the tests built
-  # on their libraries (tools/, audio/audio_tool_test, world/: the tools run
-  # on the build machine, a Windows build has none), and the release scripts.
+  # on them or their libraries (tools/, the audio tool's test, the world tests
+  # that read content/ through the tools' readers: the tools run on the build
+  # machine, a Windows build has none), and the release scripts.
   file(GLOB ZQ_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/*.cpp)
-  list(FILTER ZQ_TEST_SOURCES EXCLUDE REGEX "/tests/(tools|world|release)/|/audio_tool_test.cpp$")
+  list(FILTER ZQ_TEST_SOURCES EXCLUDE REGEX "/tests/(tools|release)/|/audio/audio_tool_test.cpp$")
+  list(FILTER ZQ_TEST_SOURCES EXCLUDE REGEX
+       "/world/(real_story|(closing_words|fan_sources|gear|playthrough|record_playthrough)_test).cpp$")
   add_executable(zq_tests ${ZQ_TEST_SOURCES})
   target_include_directories(zq_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(zq_tests PRIVATE zq_core GTest::gtest GTest::gtest_main)
