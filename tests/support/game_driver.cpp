@@ -4,6 +4,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
 
 #include "app/frame_tick.h"
 #include "app/game_state.h"
@@ -14,10 +17,28 @@
 
 namespace zqtest {
 
+namespace {
+
+// The copies go when the test program ends (one test natively, all of them
+// in the Windows build), so that runs do not fill the temporary folder.
+struct Copies {
+    std::vector<std::string> dirs;
+    ~Copies() {
+        for (const std::string& d : dirs) {
+            std::error_code ec;
+            std::filesystem::remove_all(d, ec);
+        }
+    }
+};
+
+}  // namespace
+
 std::string CopyExampleData() {
     namespace fs = std::filesystem;
+    static Copies copies;
     std::string tmpl = (fs::temp_directory_path() / "zq-game-XXXXXX").string();
     if (!mkdtemp(tmpl.data())) std::abort();
+    copies.dirs.push_back(tmpl);
     fs::copy(ZQ_EXAMPLE_DATA_DIR, tmpl, fs::copy_options::recursive);
     fs::remove(fs::path(tmpl) / "KTSAVE.BIN");
     return tmpl + "/";

@@ -8,7 +8,7 @@
 namespace zqtest {
 
 // A fresh copy of the example world (KT.DAT, QZ.DAT, pictures) in a new
-// temporary directory, with a trailing '/'.
+// temporary directory, with a trailing '/'; removed when the test program ends.
 std::string CopyExampleData();
 
 class GameDriver {
