@@ -19,7 +19,7 @@ namespace zqtest {
 
 namespace {
 
-// The copies go when the test program ends (one test natively, all of them
+// The folders go when the test program ends (one test natively, all of them
 // in the Windows build), so that runs do not fill the temporary folder.
 struct Copies {
     std::vector<std::string> dirs;
@@ -33,12 +33,17 @@ struct Copies {
 
 }  // namespace
 
-std::string CopyExampleData() {
-    namespace fs = std::filesystem;
+std::string NewTempFolder(const std::string& prefix) {
     static Copies copies;
-    std::string tmpl = (fs::temp_directory_path() / "zq-game-XXXXXX").string();
+    std::string tmpl = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
     if (!mkdtemp(tmpl.data())) std::abort();
     copies.dirs.push_back(tmpl);
+    return tmpl;
+}
+
+std::string CopyExampleData() {
+    namespace fs = std::filesystem;
+    const std::string tmpl = NewTempFolder("zq-game");
     fs::copy(ZQ_EXAMPLE_DATA_DIR, tmpl, fs::copy_options::recursive);
     fs::remove(fs::path(tmpl) / "KTSAVE.BIN");
     return tmpl + "/";

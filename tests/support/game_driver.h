@@ -7,6 +7,10 @@
 
 namespace zqtest {
 
+// A new folder in the system's temporary folder, named PREFIX-XXXXXX (no
+// trailing '/'); removed with everything in it when the test program ends.
+std::string NewTempFolder(const std::string& prefix);
+
 // A fresh copy of the example world (KT.DAT, QZ.DAT, pictures) in a new
 // temporary directory, with a trailing '/'; removed when the test program ends.
 std::string CopyExampleData();

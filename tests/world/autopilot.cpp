@@ -20,8 +20,7 @@ namespace zqtest {
 
 std::string CopyRealData() {
     namespace fs = std::filesystem;
-    std::string tmpl = (fs::temp_directory_path() / "zq-world-XXXXXX").string();
-    if (!mkdtemp(tmpl.data())) std::abort();
+    const std::string tmpl = NewTempFolder("zq-world");
     for (const char* name : {"KT.DAT", "QZ.DAT", "pictures"})
         fs::copy(fs::path(ZQ_BIN_DIR) / name, fs::path(tmpl) / name, fs::copy_options::recursive);
     return tmpl + "/";

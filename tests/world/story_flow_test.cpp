@@ -22,19 +22,10 @@
 
 namespace {
 
-std::string RealData() {
-    namespace fs = std::filesystem;
-    std::string tmpl = (fs::temp_directory_path() / "zq-flow-XXXXXX").string();
-    if (!mkdtemp(tmpl.data())) std::abort();
-    for (const char* name : {"KT.DAT", "QZ.DAT", "pictures"})
-        fs::copy(fs::path(ZQ_BIN_DIR) / name, fs::path(tmpl) / name, fs::copy_options::recursive);
-    return tmpl + "/";
-}
-
 class StoryFlow : public ::testing::Test {
  protected:
     void SetUp() override {
-        ASSERT_TRUE(game_.Start(RealData())) << game_.error();
+        ASSERT_TRUE(game_.Start(zqtest::CopyRealData())) << game_.error();
         G.setting.soundOff = 1;
         zqtest::Autopilot pilot(game_, 100, 1);
         ASSERT_TRUE(pilot.NewGame(0, 0));
