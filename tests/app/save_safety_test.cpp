@@ -141,14 +141,7 @@ struct Outcome {
 
 std::vector<std::string> GameArgs(const std::string& data, const std::string& save,
                                   const std::string& extra) {
-    std::vector<std::string> args = {zqtest::BuiltProgram("zentoquest"),
-                                     "--headless",
-                                     "--clock",
-                                     "1700000000",
-                                     "--data-dir",
-                                     data,
-                                     "--save-dir",
-                                     save};
+    std::vector<std::string> args = zqtest::HeadlessGame(data, save);
     std::string word;
     for (char ch : extra + " ") {
         if (ch != ' ') {

@@ -113,14 +113,7 @@ TEST(MissedQuestions, ThreeWrongAnswersAndATimeOutMakeFourLinesAndABankTheGameLo
     std::ofstream(data + "replay.txt") << replay;
 
     // The real program on the same keys writes the same list beside its save.
-    const std::vector<std::string> game = {zqtest::BuiltProgram("zentoquest"),
-                                           "--headless",
-                                           "--clock",
-                                           "1700000000",
-                                           "--data-dir",
-                                           data,
-                                           "--save-dir",
-                                           save};
+    const std::vector<std::string> game = zqtest::HeadlessGame(data, save);
     auto with = [](std::vector<std::string> args, std::initializer_list<std::string> more) {
         args.insert(args.end(), more);
         return args;

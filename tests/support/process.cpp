@@ -2,6 +2,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include "platform/os/os.h"
 #else
 #include <fcntl.h>
 #include <signal.h>
@@ -22,6 +24,17 @@ std::string BuiltProgram(const std::string& name) {
 #endif
 }
 
+std::vector<std::string> HeadlessGame(const std::string& dataDir, const std::string& saveDir) {
+    return {BuiltProgram("zentoquest"),
+            "--headless",
+            "--clock",
+            "1700000000",
+            "--data-dir",
+            dataDir,
+            "--save-dir",
+            saveDir};
+}
+
 int Run(const std::vector<std::string>& args, const std::string& outFile, const std::string& errFile) {
     Process p;
     if (!p.Start(args, outFile, errFile)) return -1;
@@ -32,13 +45,8 @@ int Run(const std::vector<std::string>& args, const std::string& outFile, const 
 
 namespace {
 
-std::wstring Wide(const std::string& s) {
-    if (s.empty()) return {};
-    const int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
-    std::wstring w(static_cast<size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
-    return w;
-}
+// UTF-8 to the wide characters Windows takes, as the game's paths convert.
+std::wstring Wide(const std::string& s) { return zq_os::NativePath(s).wstring(); }
 
 // One argument quoted so that the C runtime's command-line parser gives it
 // back unchanged: backslashes count only in front of a quote.

@@ -12,6 +12,10 @@ namespace zqtest {
 // Windows build gives it.
 std::string BuiltProgram(const std::string& name);
 
+// The game headless on the tests' fixed clock, with its data and save
+// folders; the caller adds the rest.
+std::vector<std::string> HeadlessGame(const std::string& dataDir, const std::string& saveDir);
+
 // What the tests give as "throw it away" for an output file.
 inline const std::string kNoOutput;
 
