@@ -9,6 +9,7 @@
 #include "content/script_source.h"
 #include "content/source_text.h"
 #include "content/story_reach.h"
+#include "support/script_block.h"
 #include "support/text_lines.h"
 
 namespace {
@@ -40,14 +41,8 @@ TEST(FanReach, TellsFairPagesFromMissableOnes) {
         {32, "text さ\n"},
         {33, "text し\n"},
     };
-    static std::vector<uint8_t> block(64 * kScriptAreaSize);
-    for (auto [s, text] : sources) {
-        ErrorList errors;
-        ScriptSource script;
-        ParseScript("s.txt", Lines(text), s, &script, &errors);
-        ASSERT_TRUE(errors.empty()) << errors.Text();
-        WriteScriptArea(script, block.data() + s * kScriptAreaSize);
-    }
+    static std::vector<uint8_t> block = zqtest::EmptyScriptBlock();
+    for (auto [s, text] : sources) ASSERT_TRUE(zqtest::CompileScriptInto(block, s, text));
     StoryWorld world;
     world.map = map;
     world.scripts = block.data();

@@ -17,6 +17,7 @@
 #include "field/map_drawing.h"
 #include "field/map_event.h"
 #include "support/game_driver.h"
+#include "support/script_block.h"
 #include "support/text_lines.h"
 
 namespace {
@@ -38,14 +39,8 @@ TEST(StoryReach, FindsEachKindOfDeadPage) {
         "page 0\nif flag 40 set goto 2\npage 1\ntext お\npage 2\ntext か\n",
         "page 0\nif flag 40 set goto 2\npage 1\ntext き\nflag 40 on\nprogress 0\npage 2\ntext く\nevent 11\n",
     };
-    static std::vector<uint8_t> block(64 * kScriptAreaSize);
-    for (int s = 1; s <= 4; ++s) {
-        ErrorList errors;
-        ScriptSource script;
-        ParseScript("s.txt", Lines(sources[s]), s, &script, &errors);
-        ASSERT_TRUE(errors.empty()) << errors.Text();
-        WriteScriptArea(script, block.data() + s * kScriptAreaSize);
-    }
+    static std::vector<uint8_t> block = zqtest::EmptyScriptBlock();
+    for (int s = 1; s <= 4; ++s) ASSERT_TRUE(zqtest::CompileScriptInto(block, s, sources[s]));
     StoryWorld world;
     world.map = map;
     world.scripts = block.data();
@@ -67,14 +62,8 @@ TEST(StoryReach, EveryGiftSaysWhatTheHeroReceived) {
         "page 0\nhero\ntext は\nitemname 10\ngive 10\n",                       // named before it came
         "page 0\ngive 11\nhero\ntext は\nwait\nitemname 11\n",                 // the name on another screen
     };
-    static std::vector<uint8_t> block(64 * kScriptAreaSize);
-    for (int s = 0; s < 4; ++s) {
-        ErrorList errors;
-        ScriptSource script;
-        ParseScript("s.txt", Lines(sources[s]), s, &script, &errors);
-        ASSERT_TRUE(errors.empty()) << errors.Text();
-        WriteScriptArea(script, block.data() + s * kScriptAreaSize);
-    }
+    static std::vector<uint8_t> block = zqtest::EmptyScriptBlock();
+    for (int s = 0; s < 4; ++s) ASSERT_TRUE(zqtest::CompileScriptInto(block, s, sources[s]));
     EXPECT_EQ(SilentGiftsText(FindSilentGifts(block.data())),
               "script 1 page 0 item 9\n"
               "script 2 page 0 item 10\n"

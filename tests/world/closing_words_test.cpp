@@ -14,6 +14,7 @@
 
 #include "content/script_source.h"
 #include "content/story_reach.h"
+#include "support/script_block.h"
 #include "support/text_lines.h"
 #include "world/real_story.h"
 
@@ -37,14 +38,8 @@ TEST(ClosingWords, FindsStalePagesAndPeopleWithoutClosingWords) {
         // gone when the witch falls: his cell turns into floor
         "page 0\ntext 魔王だ。\n",
     };
-    static std::vector<uint8_t> block(64 * kScriptAreaSize);
-    for (int s = 1; s <= 4; ++s) {
-        ErrorList errors;
-        ScriptSource script;
-        ParseScript("s.txt", Lines(sources[s]), s, &script, &errors);
-        ASSERT_TRUE(errors.empty()) << errors.Text();
-        WriteScriptArea(script, block.data() + s * kScriptAreaSize);
-    }
+    static std::vector<uint8_t> block = zqtest::EmptyScriptBlock();
+    for (int s = 1; s <= 4; ++s) ASSERT_TRUE(zqtest::CompileScriptInto(block, s, sources[s]));
     StoryWorld world;
     world.map = map;
     world.scripts = block.data();

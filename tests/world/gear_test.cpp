@@ -9,6 +9,7 @@
 
 #include "content/script_source.h"
 #include "content/story_reach.h"
+#include "support/script_block.h"
 #include "support/text_lines.h"
 #include "world/real_story.h"
 
@@ -36,14 +37,8 @@ TEST(Gear, FindsEverySourceThatCanComeAfterAStrongerOne) {
         "page 0\nif flag 60 set goto 2\npage 1\ntext え\nprogress 0\npage 2\ngive 51\nhero\ntext は\n"
         "itemname 51\ntext を　受け取った！\nprogress 3\npage 3\ntext お\n",
     };
-    static std::vector<uint8_t> block(64 * kScriptAreaSize);
-    for (int s = 1; s <= 4; ++s) {
-        ErrorList errors;
-        ScriptSource script;
-        ParseScript("s.txt", Lines(sources[s]), s, &script, &errors);
-        ASSERT_TRUE(errors.empty()) << errors.Text();
-        WriteScriptArea(script, block.data() + s * kScriptAreaSize);
-    }
+    static std::vector<uint8_t> block = zqtest::EmptyScriptBlock();
+    for (int s = 1; s <= 4; ++s) ASSERT_TRUE(zqtest::CompileScriptInto(block, s, sources[s]));
     StoryWorld world;
     world.map = map;
     world.scripts = block.data();
