@@ -5,20 +5,14 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "app/game_state.h"
 #include "content/script_source.h"
-#include "field/map_drawing.h"
-#include "field/map_event.h"
-#include "support/game_driver.h"
 #include "support/script_block.h"
 #include "support/text_lines.h"
+#include "world/real_story.h"
 
 namespace {
 
@@ -70,58 +64,17 @@ TEST(StoryReach, EveryGiftSaysWhatTheHeroReceived) {
               "script 3 page 0 item 11\n");
 }
 
-std::string RealData() {
-    namespace fs = std::filesystem;
-    std::string tmpl = (fs::temp_directory_path() / "zq-story-XXXXXX").string();
-    if (!mkdtemp(tmpl.data())) std::abort();
-    for (const char* name : {"KT.DAT", "QZ.DAT", "pictures"})
-        fs::copy(fs::path(ZQ_BIN_DIR) / name, fs::path(tmpl) / name, fs::copy_options::recursive);
-    return tmpl + "/";
-}
-
 TEST(StoryReach, EveryPageOfTheRealWorldCanBeShown) {
-    zqtest::GameDriver game;
-    ASSERT_TRUE(game.Start(RealData())) << game.error();
-    G.setting.soundOff = 1;
-    auto fresh = std::make_unique<uint8_t[]>(sizeof G.gameData.map);
-    std::memcpy(fresh.get(), G.gameData.map, sizeof G.gameData.map);
-    auto restore = [&] {
-        std::memcpy(G.gameData.map, fresh.get(), sizeof G.gameData.map);
-        std::memset(G.myStatus.eventFlags, 0, sizeof G.myStatus.eventFlags);
-    };
-
-    StoryWorld world;
-    // What each flag does to the cells, as the game paints it.
-    for (int f = 0; f < 128; ++f) {
-        restore();
-        G.myStatus.eventFlags[f / 8] = static_cast<uint8_t>(1 << (f % 8));
-        RepaintMapChanges(1);
-        for (int m = 0; m < 3; ++m)
-            for (int x = 0; x < 64; ++x)
-                for (int y = 0; y < 64; ++y)
-                    if (G.gameData.map[m][x][y] != fresh[m * 4096 + x * 64 + y])
-                        world.changes.push_back({f, m, x, y, G.gameData.map[m][x][y]});
-    }
-    // Which flag each passage event sets, as the game runs it.
-    for (int e = 10; e <= 17; ++e) {
-        restore();
-        G.eventNo = e;
-        G.subStep = 0;
-        SceneEvent();
-        for (int f = 0; f < 128; ++f)
-            if (G.myStatus.eventFlags[f / 8] >> (f % 8) & 1) world.eventFlags.push_back({e, f});
-    }
-    restore();
+    // The real world with what the game itself does to it: the cells each
+    // flag changes, the flag each passage event sets, the chests and drops.
+    zqtest::RealStory story;
+    ASSERT_TRUE(story.Load()) << story.error();
+    const StoryWorld& world = story.world();
     ASSERT_GE(world.changes.size(), 10u);
     ASSERT_EQ(world.eventFlags.size(), 8u);
-    // The lake and the locked door open with items, the robe and the holy
-    // sword set theirs when their chests are opened.
-    world.fieldFlags = {0, 3, 32, 33};
-    world.map = G.gameData.map;
-    world.scripts = G.scriptBlock;
 
     EXPECT_EQ(DeadPagesText(FindDeadPages(world)), "");
-    EXPECT_EQ(SilentGiftsText(FindSilentGifts(G.scriptBlock)), "");
+    EXPECT_EQ(SilentGiftsText(FindSilentGifts(world.scripts)), "");
 }
 
 }  // namespace
